@@ -1,0 +1,7 @@
+#include "form1.h"
+
+namespace printdemo {
+
+Form1::Form1(QWidget* parent) : rt::Form(parent) { setClientSizeTwips(4680, 3195); }
+
+}  // namespace printdemo

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "rt/form.h"
+
+namespace helpedit {
+
+class Form1 : public rt::Form {
+    Q_OBJECT
+
+public:
+    explicit Form1(QWidget* parent = nullptr);
+};
+
+}  // namespace helpedit

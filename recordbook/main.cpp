@@ -1,0 +1,5 @@
+#include "form1.h"
+
+#include "rt/program.h"
+
+int main(int argc, char** argv) { return rt::runProgram<recordbook::Form1>(argc, argv); }

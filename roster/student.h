@@ -1,0 +1,19 @@
+#pragma once
+
+#include "rt/fixed_string.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// One student of the register: a surname of 20 characters and a grade of 3, as the record book's
+// 23-byte records and the roster's lines hold them.
+struct Студент {
+    static constexpr qint64 kRecordLength = 23;
+
+    rt::FixedString<20> Фамилия;
+    rt::FixedString<3> Оценка;
+
+    // The 23 bytes of a record: the surname, then the grade, in Windows-1251.
+    QByteArray bytes() const;
+    static Студент fromBytes(QByteArrayView record);
+};

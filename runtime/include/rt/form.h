@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace rt {
+
+// Runs one event handler: a runtime error in it ends the program with the runtime's report, and
+// whatever it wrote is in its files once it returns.
+void runHandler(const std::function<void()>& handler);
+
+// The base of every program's window: a client area and controls laid out in twips (1440 to the
+// inch), placed on the screen where the window system puts new windows.
+class Form : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Form(QWidget* parent = nullptr);
+
+    // Twips in pixels at this screen's logical DPI: 15 twips to a pixel at 96 DPI.
+    int twipsToPixelsX(int twips) const;
+    int twipsToPixelsY(int twips) const;
+
+protected:
+    void setClientSizeTwips(int width, int height);
+    void placeTwips(QWidget* control, int left, int top, int width, int height);
+
+    // A slot that calls `handler` on this window through runHandler.
+    template <class Window, class... Args>
+    auto guarded(void (Window::*handler)(Args...)) {
+        auto* window = static_cast<Window*>(this);
+        return [window, handler](Args... args) {
+            runHandler([&] { (window->*handler)(args...); });
+        };
+    }
+};
+
+}  // namespace rt

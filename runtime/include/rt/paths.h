@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace rt {
+
+// The host path of a path as the programs write it: a backslash separates directories; on a host
+// without drive letters "C:\" is the user's home directory and any other drive is "path not
+// found"; a name without a directory stays relative to the current directory.
+QString hostPath(const QString& programPath);
+
+// The folder that holds the running program, where it keeps its data files.
+QString programDirectory();
+
+// The running program's own name; it titles its message and input boxes.
+QString programName();
+
+namespace testing {
+// For tests only: the program directory that programDirectory() reports until reset (an empty
+// path resets it).
+void setProgramDirectory(const QString& directory);
+}  // namespace testing
+
+}  // namespace rt

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace rt {
+
+// An open file descriptor and nothing more: positioned reads and writes straight to the system,
+// every failure thrown as the runtime's error. Move-only; the destructor closes it.
+class RawFile {
+public:
+    enum class Create { No, IfMissing, Truncate };
+
+    // Opens `path` for reading, or for reading and writing when `writable`.
+    static RawFile open(const QString& path, bool writable, Create create);
+    // Creates a new, empty file with a unique name beside `target` (for an atomic replace).
+    static RawFile createBeside(const QString& target);
+
+    RawFile(RawFile&& other) noexcept;
+    RawFile& operator=(RawFile&& other) noexcept;
+    RawFile(const RawFile&) = delete;
+    RawFile& operator=(const RawFile&) = delete;
+    ~RawFile();
+
+    const QString& path() const { return path_; }
+    bool isOpen() const { return fd_ >= 0; }
+
+    // Reads up to `count` bytes at `offset`; fewer only at the end of the file.
+    qint64 readAt(qint64 offset, char* into, qint64 count);
+    // Writes all `count` bytes at `offset`.
+    void writeAt(qint64 offset, const char* from, qint64 count);
+    qint64 size() const;
+    void truncate(qint64 length);
+    void sync();
+    // Copies the permission bits of the file at `path`, when there is one.
+    void copyPermissionsFrom(const QString& path);
+    // Closes, reporting a failure that the destructor would have to swallow.
+    void close();
+
+private:
+    RawFile(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
+
+    int fd_ = -1;
+    QString path_;
+};
+
+}  // namespace rt

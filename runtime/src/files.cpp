@@ -1,0 +1,159 @@
+#include "rt/files.h"
+
+#include "rt/paths.h"
+#include "rt/syscalls.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace rt {
+
+namespace {
+
+// The file that output to `path` finally replaces: a link's target, so that the link survives.
+QString replacedFile(const QString& path) {
+    QFileInfo info(path);
+    if (info.isSymLink()) {
+        QString target = info.canonicalFilePath();
+        if (!target.isEmpty()) {
+            return target;
+        }
+    }
+    return path;
+}
+
+BufferedFile openData(const QString& path, Mode mode, QString& replaces) {
+    switch (mode) {
+        case Mode::Input:
+            return BufferedFile(RawFile::open(path, false, RawFile::Create::No));
+        case Mode::Output: {
+            replaces = replacedFile(path);
+            QFileInfo target(replaces);
+            if (target.isDir()) {
+                throwSystemError(EISDIR, path);
+            }
+            if (target.exists() && ::access(sys::encodedName(replaces).constData(), W_OK) != 0) {
+                throwSystemError(errno, path);
+            }
+            RawFile beside = RawFile::createBeside(replaces);
+            beside.copyPermissionsFrom(replaces);
+            return BufferedFile(std::move(beside));
+        }
+        case Mode::Append:
+        case Mode::Random:
+        case Mode::Binary:
+            return BufferedFile(RawFile::open(path, true, RawFile::Create::IfMissing));
+    }
+    throw RuntimeError(ErrorCode::BadFileMode, path);
+}
+
+}  // namespace
+
+OpenFile::OpenFile(Mode mode, QString path, BufferedFile data, qint64 recordLength,
+                   QString replaces)
+    : mode_(mode), path_(std::move(path)), data_(std::move(data)), recordLength_(recordLength),
+      replaces_(std::move(replaces)) {
+    if (mode_ == Mode::Append) {
+        position = data_.size();
+    }
+}
+
+OpenFile::~OpenFile() {
+    if (!replaces_.isEmpty() && data_.raw().isOpen()) {
+        data_.raw().close();
+        ::unlink(sys::encodedName(data_.path()).constData());
+    }
+}
+
+void OpenFile::close() {
+    if (replaces_.isEmpty()) {
+        data_.close();
+        return;
+    }
+    // Flushed, on disk, and only then in place of the old file.
+    data_.sync();
+    data_.close();
+    try {
+        sys::rename(data_.path(), replaces_);
+    } catch (...) {
+        ::unlink(sys::encodedName(data_.path()).constData());
+        throw;
+    }
+    replaces_.clear();
+}
+
+qint16 FileTable::freeNumber() const {
+    for (int number = 1; number <= kHighestFreeNumber; ++number) {
+        if (!slots_[static_cast<size_t>(number)]) {
+            return static_cast<qint16>(number);
+        }
+    }
+    throw RuntimeError(ErrorCode::TooManyFiles, QString());
+}
+
+void FileTable::open(const QString& programPath, Mode mode, qint16 number, qint64 recordLength) {
+    if (number <= 0 || number > kHighestNumber) {
+        throw RuntimeError(ErrorCode::BadFileNumber, programPath);
+    }
+    if (slots_[static_cast<size_t>(number)]) {
+        throw RuntimeError(ErrorCode::FileAlreadyOpen, programPath);
+    }
+    if (mode == Mode::Random && (recordLength <= 0 || recordLength > 32767)) {
+        throw RuntimeError(ErrorCode::BadRecordLength, programPath);
+    }
+    QString path = hostPath(programPath);
+    QString replaces;
+    BufferedFile data = openData(path, mode, replaces);
+    slots_[static_cast<size_t>(number)] = std::make_unique<OpenFile>(
+        mode, std::move(path), std::move(data), recordLength, std::move(replaces));
+}
+
+void FileTable::close(qint16 number) {
+    OpenFile& open = file(number, ~0);
+    // The number is free again even when closing fails: the program ends with the report anyway.
+    std::unique_ptr<OpenFile> closing = std::move(slots_[static_cast<size_t>(number)]);
+    open.close();
+}
+
+void FileTable::closeAll() {
+    std::exception_ptr first;
+    for (int number = 1; number <= kHighestNumber; ++number) {
+        if (slots_[static_cast<size_t>(number)]) {
+            try {
+                close(static_cast<qint16>(number));
+            } catch (...) {
+                if (!first) {
+                    first = std::current_exception();
+                }
+            }
+        }
+    }
+    if (first) {
+        std::rethrow_exception(first);
+    }
+}
+
+void FileTable::abandonAll() {
+    for (auto& slot : slots_) {
+        slot.reset();
+    }
+}
+
+void FileTable::flushAll() {
+    for (auto& slot : slots_) {
+        if (slot) {
+            slot->flush();
+        }
+    }
+}
+
+void FileTable::throwNotUsable(qint16 number, const OpenFile* open) {
+    if (open == nullptr) {
+        throw RuntimeError(ErrorCode::BadFileNumber, QStringLiteral("#%1").arg(number));
+    }
+    throw RuntimeError(ErrorCode::BadFileMode, open->path());
+}
+
+}  // namespace rt

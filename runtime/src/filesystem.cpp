@@ -1,0 +1,75 @@
+#include "rt/filesystem.h"
+
+#include "rt/error.h"
+#include "rt/files.h"
+#include "rt/paths.h"
+#include "rt/raw_file.h"
+#include "rt/syscalls.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rt {
+
+namespace {
+
+struct stat statOrThrow(const QString& path) {
+    struct stat info{};
+    if (::stat(sys::encodedName(path).constData(), &info) != 0) {
+        throwSystemError(errno, path);
+    }
+    return info;
+}
+
+}  // namespace
+
+qint64 fileLength(const QString& path) { return statOrThrow(hostPath(path)).st_size; }
+
+qint64 length(qint16 number) { return files().file(number, ~0).data().size(); }
+
+QString existingName(const QString& path) {
+    QFileInfo info(hostPath(path));
+    return info.exists() && !info.isDir() ? info.fileName() : QString();
+}
+
+void remove(const QString& path) { sys::remove(hostPath(path)); }
+
+void copyReplacing(const QString& source, const QString& target) {
+    QString from = hostPath(source);
+    QString to = hostPath(target);
+    RawFile input = RawFile::open(from, false, RawFile::Create::No);
+    RawFile copy = RawFile::createBeside(to);
+    QString copyPath = copy.path();
+    try {
+        copy.copyPermissionsFrom(QFileInfo::exists(to) ? to : from);
+        constexpr qint64 kBlock = 1 << 20;
+        auto block = std::make_unique<char[]>(kBlock);
+        for (qint64 offset = 0;;) {
+            qint64 got = input.readAt(offset, block.get(), kBlock);
+            if (got == 0) {
+                break;
+            }
+            copy.writeAt(offset, block.get(), got);
+            offset += got;
+        }
+        copy.sync();
+        copy.close();
+        sys::rename(copyPath, to);
+    } catch (...) {
+        ::unlink(sys::encodedName(copyPath).constData());
+        throw;
+    }
+}
+
+void moveReplacing(const QString& from, const QString& to) {
+    QString source = hostPath(from);
+    // On disk before it takes the old file's place, or a crash could leave neither.
+    RawFile::open(source, false, RawFile::Create::No).sync();
+    sys::rename(source, hostPath(to));
+}
+
+}  // namespace rt

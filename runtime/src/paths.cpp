@@ -1,0 +1,58 @@
+#include "rt/paths.h"
+
+#include "rt/error.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace rt {
+
+namespace {
+
+QString& programDirectoryOverride() {
+    static QString directory;
+    return directory;
+}
+
+QString executablePath() {
+    static const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return path;
+}
+
+bool startsWithDrive(const QString& path) {
+    return path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter() &&
+           path[0].unicode() < 0x80;
+}
+
+}  // namespace
+
+QString hostPath(const QString& programPath) {
+    QString path = programPath;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!startsWithDrive(path)) {
+        return path;
+    }
+    if (path[0].toUpper() != QLatin1Char('C')) {
+        throw RuntimeError(ErrorCode::PathNotFound, programPath);
+    }
+    QString rest = path.mid(2);
+    while (rest.startsWith(QLatin1Char('/'))) {
+        rest.remove(0, 1);
+    }
+    return QDir::homePath() + QLatin1Char('/') + rest;
+}
+
+QString programDirectory() {
+    if (!programDirectoryOverride().isEmpty()) {
+        return programDirectoryOverride();
+    }
+    return QFileInfo(executablePath()).absolutePath();
+}
+
+QString programName() { return QFileInfo(executablePath()).fileName(); }
+
+void testing::setProgramDirectory(const QString& directory) {
+    programDirectoryOverride() = directory;
+}
+
+}  // namespace rt

@@ -1,0 +1,185 @@
+#include "rt/codepage.h"
+#include "rt/files.h"
+#include "rt/sequential.h"
+
+#include <cstring>
+
+namespace rt {
+
+namespace {
+
+constexpr int kEnd = -1;
+
+bool isLineEnd(int byte) { return byte == '\r' || byte == '\n'; }
+bool isBlank(int byte) { return byte == ' ' || byte == '\t'; }
+
+// Reads sequential input byte by byte through the file's buffer.
+class InputCursor {
+public:
+    explicit InputCursor(qint16 number) : file_(files().file(number, modes(Mode::Input))) {}
+
+    int peek(qint64 ahead = 0) { return file_.data().byteAt(file_.position + ahead); }
+    void skip(qint64 count = 1) { file_.position += count; }
+    qint64 position() const { return file_.position; }
+    bool atEnd() { return file_.position >= file_.data().size(); }
+
+    // Moves past a line end: CR LF, a lone LF or a lone CR.
+    void skipLineEnd() {
+        if (peek() == '\r') {
+            skip();
+        }
+        if (peek() == '\n') {
+            skip();
+        }
+    }
+
+    QString decodeRange(qint64 begin, qint64 end) {
+        QByteArray bytes(end - begin, Qt::Uninitialized);
+        file_.data().read(begin, bytes.data(), bytes.size());
+        return cp1251::decode(bytes);
+    }
+
+    [[noreturn]] void throwPastEnd() { throw RuntimeError(ErrorCode::InputPastEnd, file_.path()); }
+
+    OpenFile& file() { return file_; }
+
+private:
+    OpenFile& file_;
+};
+
+// Whether the quote at `ahead` closes a quoted item: a comma, a line end or the end of the file
+// follows it, spaces allowed between.
+bool closesItem(InputCursor& in, qint64 ahead) {
+    qint64 next = ahead + 1;
+    while (isBlank(in.peek(next))) {
+        ++next;
+    }
+    int after = in.peek(next);
+    return after == ',' || after == kEnd || isLineEnd(after);
+}
+
+// Past the comma or line end that ends an item.
+void skipDelimiter(InputCursor& in) {
+    while (isBlank(in.peek())) {
+        in.skip();
+    }
+    if (in.peek() == ',') {
+        in.skip();
+    } else {
+        in.skipLineEnd();
+    }
+}
+
+QString quotedItem(InputCursor& in) {
+    in.skip();  // the opening quote
+    qint64 begin = in.position();
+    qint64 length = 0;
+    for (int byte = in.peek(length); byte != kEnd && !isLineEnd(byte); byte = in.peek(length)) {
+        if (byte == '"' && closesItem(in, length)) {
+            QString text = in.decodeRange(begin, begin + length);
+            in.skip(length + 1);
+            skipDelimiter(in);
+            return text;
+        }
+        ++length;
+    }
+    // No closing quote on the line: the item is the rest of it.
+    QString text = in.decodeRange(begin, begin + length);
+    in.skip(length);
+    in.skipLineEnd();
+    return text;
+}
+
+QString plainItem(InputCursor& in) {
+    qint64 length = 0;
+    for (int byte = in.peek(); byte != kEnd && byte != ',' && !isLineEnd(byte);
+         byte = in.peek(++length)) {
+    }
+    QString text = in.decodeRange(in.position(), in.position() + length);
+    in.skip(length);
+    if (in.peek() == ',') {
+        in.skip();
+    } else {
+        in.skipLineEnd();
+    }
+    return text.trimmed();
+}
+
+}  // namespace
+
+std::vector<QString> inputItems(qint16 number, int count) {
+    InputCursor in(number);
+    std::vector<QString> items;
+    items.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        // Blanks and empty lines before an item are no item.
+        while (isBlank(in.peek()) || isLineEnd(in.peek())) {
+            in.skip();
+        }
+        if (in.atEnd()) {
+            in.throwPastEnd();
+        }
+        items.push_back(in.peek() == '"' ? quotedItem(in) : plainItem(in));
+    }
+    return items;
+}
+
+QString lineInput(qint16 number) {
+    OpenFile& file = files().file(number, modes(Mode::Input));
+    BufferedFile& data = file.data();
+    if (file.position >= data.size()) {
+        throw RuntimeError(ErrorCode::InputPastEnd, file.path());
+    }
+    QByteArray gathered;
+    for (;;) {
+        std::string_view available = data.window(file.position);
+        if (available.empty()) {
+            break;
+        }
+        const void* found = std::memchr(available.data(), '\n', available.size());
+        if (found == nullptr) {
+            gathered.append(available.data(), static_cast<qsizetype>(available.size()));
+            file.position += static_cast<qint64>(available.size());
+            continue;
+        }
+        auto length = static_cast<qsizetype>(static_cast<const char*>(found) - available.data());
+        file.position += length + 1;
+        if (gathered.isEmpty()) {
+            // The common case: the whole line lies in the buffer and is decoded from there.
+            if (length > 0 && available[static_cast<size_t>(length - 1)] == '\r') {
+                --length;
+            }
+            return cp1251::decode(QByteArrayView(available.data(), length));
+        }
+        gathered.append(available.data(), length);
+        break;
+    }
+    if (gathered.endsWith('\r')) {
+        gathered.chop(1);
+    }
+    return cp1251::decode(gathered);
+}
+
+QString inputChars(qint16 number, qint64 count) {
+    InputCursor in(number);
+    OpenFile& file = in.file();
+    if (count < 0) {
+        throw RuntimeError(ErrorCode::InvalidCall, file.path());
+    }
+    if (file.data().size() - file.position < count) {
+        in.throwPastEnd();
+    }
+    QString text = in.decodeRange(file.position, file.position + count);
+    in.skip(count);
+    return text;
+}
+
+bool eof(qint16 number) {
+    OpenFile& file = files().file(number, ~0);
+    if (file.mode() == Mode::Random || file.mode() == Mode::Binary) {
+        return file.readPastEnd;
+    }
+    return file.position >= file.data().size();
+}
+
+}  // namespace rt

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "rt/dialogs.h"
+#include "rt/syscalls.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace rt::testing {
+
+// Boxes that answer from a script and remember what they were shown. A box with no answer left
+// fails the test instead of waiting for a person.
+class ScriptedDialogs final : public Dialogs {
+public:
+    struct Shown {
+        enum Kind { Message, Input, Report } kind;
+        QString text;
+        int style = 0;
+    };
+
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    // Answers for the next message boxes (kOk, kYes, kNo ...) and input boxes (text; a null
+    // QString stands for Cancel).
+    void answerMessages(std::initializer_list<int> results);
+    void answerInputs(std::initializer_list<QString> texts);
+
+    const std::vector<Shown>& shown() const { return shown_; }
+    std::vector<QString> messages() const;
+    std::vector<QString> reports() const;
+
+    int messageBox(const QString& text, int style) override;
+    QString inputBox(const QString& prompt) override;
+    void report(const QString& text) override;
+
+private:
+    std::deque<int> messageAnswers_;
+    std::deque<QString> inputAnswers_;
+    std::vector<Shown> shown_;
+};
+
+// Makes the k-th (from 1) operation `op` fail with `errnoValue` while it lives.
+class FailNth {
+public:
+    FailNth(sys::Op op, int k, int errnoValue);
+    ~FailNth();
+    FailNth(const FailNth&) = delete;
+    FailNth& operator=(const FailNth&) = delete;
+    // How many operations `op` were seen.
+    int seen() const { return *seen_; }
+
+private:
+    std::shared_ptr<int> seen_;
+};
+
+// Each test gets a fresh program directory (and current directory) of its own; every file the
+// test left open is dropped at its end.
+class ProgramFolderTest : public ::testing::Test {
+protected:
+    ProgramFolderTest();
+    ~ProgramFolderTest() override;
+
+    // A path inside the program directory.
+    QString pathOf(const QString& name) const;
+    QByteArray bytesOf(const QString& name) const;
+    void writeFile(const QString& name, const QByteArray& bytes) const;
+    bool exists(const QString& name) const;
+    QStringList fileNames() const;
+
+    QTemporaryDir folder_;
+    ScriptedDialogs dialogs_;
+
+private:
+    QString previousCurrent_;
+};
+
+}  // namespace rt::testing

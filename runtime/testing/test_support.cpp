@@ -1,0 +1,114 @@
+#include "rt/test_support.h"
+
+#include "rt/files.h"
+#include "rt/paths.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace rt::testing {
+
+ScriptedDialogs::ScriptedDialogs() { setDialogs(this); }
+
+ScriptedDialogs::~ScriptedDialogs() { setDialogs(nullptr); }
+
+void ScriptedDialogs::answerMessages(std::initializer_list<int> results) {
+    messageAnswers_.insert(messageAnswers_.end(), results);
+}
+
+void ScriptedDialogs::answerInputs(std::initializer_list<QString> texts) {
+    inputAnswers_.insert(inputAnswers_.end(), texts);
+}
+
+std::vector<QString> ScriptedDialogs::messages() const {
+    std::vector<QString> texts;
+    for (const Shown& box : shown_) {
+        if (box.kind == Shown::Message) {
+            texts.push_back(box.text);
+        }
+    }
+    return texts;
+}
+
+std::vector<QString> ScriptedDialogs::reports() const {
+    std::vector<QString> texts;
+    for (const Shown& box : shown_) {
+        if (box.kind == Shown::Report) {
+            texts.push_back(box.text);
+        }
+    }
+    return texts;
+}
+
+int ScriptedDialogs::messageBox(const QString& text, int style) {
+    shown_.push_back({Shown::Message, text, style});
+    if (messageAnswers_.empty()) {
+        ADD_FAILURE() << "unexpected message box: " << text.toStdString();
+        return kOk;
+    }
+    int answer = messageAnswers_.front();
+    messageAnswers_.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogs::inputBox(const QString& prompt) {
+    shown_.push_back({Shown::Input, prompt, 0});
+    if (inputAnswers_.empty()) {
+        ADD_FAILURE() << "unexpected input box: " << prompt.toStdString();
+        return QString();
+    }
+    QString answer = inputAnswers_.front();
+    inputAnswers_.pop_front();
+    return answer.isNull() ? QString() : answer;
+}
+
+void ScriptedDialogs::report(const QString& text) { shown_.push_back({Shown::Report, text, 0}); }
+
+FailNth::FailNth(sys::Op op, int k, int errnoValue) : seen_(std::make_shared<int>(0)) {
+    std::shared_ptr<int> seen = seen_;
+    sys::setFaultHook([seen, op, k, errnoValue](sys::Op happening, const QString&) {
+        if (happening != op) {
+            return 0;
+        }
+        return ++*seen == k ? errnoValue : 0;
+    });
+}
+
+FailNth::~FailNth() { sys::setFaultHook({}); }
+
+ProgramFolderTest::ProgramFolderTest() : previousCurrent_(QDir::currentPath()) {
+    rt::testing::setProgramDirectory(folder_.path());
+    QDir::setCurrent(folder_.path());
+}
+
+ProgramFolderTest::~ProgramFolderTest() {
+    files().abandonAll();
+    sys::setFaultHook({});
+    rt::testing::setProgramDirectory(QString());
+    QDir::setCurrent(previousCurrent_);
+}
+
+QString ProgramFolderTest::pathOf(const QString& name) const { return folder_.filePath(name); }
+
+QByteArray ProgramFolderTest::bytesOf(const QString& name) const {
+    QFile file(pathOf(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << name.toStdString();
+        return {};
+    }
+    return file.readAll();
+}
+
+void ProgramFolderTest::writeFile(const QString& name, const QByteArray& bytes) const {
+    QFile file(pathOf(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+bool ProgramFolderTest::exists(const QString& name) const { return QFile::exists(pathOf(name)); }
+
+QStringList ProgramFolderTest::fileNames() const {
+    return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+}  // namespace rt::testing
