@@ -93,7 +93,8 @@ std::string_view BufferedFile::window(qint64 offset) {
         moveWindow(offset);
         inWindow = 0;
     }
-    return {buffer_.get() + inWindow, static_cast<size_t>(windowLength_ - static_cast<qint64>(inWindow))};
+    return {buffer_.get() + inWindow,
+            static_cast<size_t>(windowLength_ - static_cast<qint64>(inWindow))};
 }
 
 }  // namespace rt

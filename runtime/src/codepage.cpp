@@ -45,8 +45,12 @@ const EncodeTable& encodeTable() {
     return table;
 }
 
-bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
+bool isHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit < 0xDC00;
+}
+bool isLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit < 0xE000;
+}
 
 }  // namespace
 
@@ -54,7 +58,9 @@ char16_t decodeByte(unsigned char byte) {
     return byte < 0x80 ? char16_t{byte} : kUpperHalf[byte - 0x80];
 }
 
-char encodeChar(char16_t unit) { return encodeTable().bytes[unit]; }
+char encodeChar(char16_t unit) {
+    return encodeTable().bytes[unit];
+}
 
 QString decode(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);

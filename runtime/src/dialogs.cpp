@@ -14,17 +14,22 @@ namespace {
 
 QMessageBox::Icon iconOf(int style) {
     switch (style & 0x70) {
-        case kCritical: return QMessageBox::Critical;
-        case kQuestion: return QMessageBox::Question;
-        case kExclamation: return QMessageBox::Warning;
-        case kInformation: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case kCritical:
+            return QMessageBox::Critical;
+        case kQuestion:
+            return QMessageBox::Question;
+        case kExclamation:
+            return QMessageBox::Warning;
+        case kInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
 // The real boxes. Their buttons are Russian whatever the user's locale.
 class QtDialogs final : public Dialogs {
-public:
+  public:
     int messageBox(const QString& text, int style) override {
         QMessageBox box(iconOf(style), programName(), text, QMessageBox::NoButton,
                         QApplication::activeWindow());
@@ -35,7 +40,9 @@ public:
         };
         std::vector<Choice> choices;
         switch (style & 0x7) {
-            case kOkOnly: choices = {{u"ОК", QMessageBox::AcceptRole, kOk}}; break;
+            case kOkOnly:
+                choices = {{u"ОК", QMessageBox::AcceptRole, kOk}};
+                break;
             case kOkCancel:
                 choices = {{u"ОК", QMessageBox::AcceptRole, kOk},
                            {u"Отмена", QMessageBox::RejectRole, kCancel}};
@@ -48,7 +55,8 @@ public:
             case kYesNo:
                 choices = {{u"Да", QMessageBox::YesRole, kYes}, {u"Нет", QMessageBox::NoRole, kNo}};
                 break;
-            default: throw RuntimeError(ErrorCode::InvalidCall, QString());
+            default:
+                throw RuntimeError(ErrorCode::InvalidCall, QString());
         }
         std::vector<QPushButton*> buttons;
         for (const Choice& choice : choices) {
@@ -95,10 +103,16 @@ Dialogs& dialogs() {
     return scripted() != nullptr ? *scripted() : real;
 }
 
-void testing::setDialogs(Dialogs* dialogs) { scripted() = dialogs; }
+void testing::setDialogs(Dialogs* dialogs) {
+    scripted() = dialogs;
+}
 
-int msgBox(const QString& text, int style) { return dialogs().messageBox(text, style); }
+int msgBox(const QString& text, int style) {
+    return dialogs().messageBox(text, style);
+}
 
-QString inputBox(const QString& prompt) { return dialogs().inputBox(prompt); }
+QString inputBox(const QString& prompt) {
+    return dialogs().inputBox(prompt);
+}
 
 }  // namespace rt

@@ -6,26 +6,42 @@ namespace rt {
 
 QString errorText(ErrorCode code) {
     switch (code) {
-        case ErrorCode::InvalidCall: return QStringLiteral("Недопустимый вызов процедуры");
-        case ErrorCode::BadFileNumber: return QStringLiteral("Неверное имя или номер файла");
-        case ErrorCode::FileNotFound: return QStringLiteral("Файл не найден");
-        case ErrorCode::BadFileMode: return QStringLiteral("Неверный режим файла");
-        case ErrorCode::FileAlreadyOpen: return QStringLiteral("Файл уже открыт");
-        case ErrorCode::IoError: return QStringLiteral("Ошибка ввода-вывода");
-        case ErrorCode::DiskFull: return QStringLiteral("Диск заполнен");
-        case ErrorCode::BadRecordLength: return QStringLiteral("Неверная длина записи");
-        case ErrorCode::InputPastEnd: return QStringLiteral("Чтение за концом файла");
-        case ErrorCode::BadRecordNumber: return QStringLiteral("Неверный номер записи");
-        case ErrorCode::TooManyFiles: return QStringLiteral("Слишком много открытых файлов");
-        case ErrorCode::PermissionDenied: return QStringLiteral("Доступ запрещён");
-        case ErrorCode::PathFileAccess: return QStringLiteral("Ошибка доступа к пути или файлу");
-        case ErrorCode::PathNotFound: return QStringLiteral("Путь не найден");
+        case ErrorCode::InvalidCall:
+            return QStringLiteral("Недопустимый вызов процедуры");
+        case ErrorCode::BadFileNumber:
+            return QStringLiteral("Неверное имя или номер файла");
+        case ErrorCode::FileNotFound:
+            return QStringLiteral("Файл не найден");
+        case ErrorCode::BadFileMode:
+            return QStringLiteral("Неверный режим файла");
+        case ErrorCode::FileAlreadyOpen:
+            return QStringLiteral("Файл уже открыт");
+        case ErrorCode::IoError:
+            return QStringLiteral("Ошибка ввода-вывода");
+        case ErrorCode::DiskFull:
+            return QStringLiteral("Диск заполнен");
+        case ErrorCode::BadRecordLength:
+            return QStringLiteral("Неверная длина записи");
+        case ErrorCode::InputPastEnd:
+            return QStringLiteral("Чтение за концом файла");
+        case ErrorCode::BadRecordNumber:
+            return QStringLiteral("Неверный номер записи");
+        case ErrorCode::TooManyFiles:
+            return QStringLiteral("Слишком много открытых файлов");
+        case ErrorCode::PermissionDenied:
+            return QStringLiteral("Доступ запрещён");
+        case ErrorCode::PathFileAccess:
+            return QStringLiteral("Ошибка доступа к пути или файлу");
+        case ErrorCode::PathNotFound:
+            return QStringLiteral("Путь не найден");
     }
     return QStringLiteral("Неизвестная ошибка");
 }
 
 RuntimeError::RuntimeError(ErrorCode code, QString path, int systemError)
-    : code_(code), path_(std::move(path)), systemError_(systemError),
+    : code_(code),
+      path_(std::move(path)),
+      systemError_(systemError),
       what_(message().toStdString()) {}
 
 QString RuntimeError::message() const {
@@ -39,22 +55,35 @@ QString RuntimeError::message() const {
 void throwSystemError(int errnoValue, const QString& path) {
     ErrorCode code = ErrorCode::IoError;
     switch (errnoValue) {
-        case ENOENT: code = ErrorCode::FileNotFound; break;
-        case ENOTDIR: code = ErrorCode::PathNotFound; break;
+        case ENOENT:
+            code = ErrorCode::FileNotFound;
+            break;
+        case ENOTDIR:
+            code = ErrorCode::PathNotFound;
+            break;
         case EACCES:
         case EPERM:
         case EROFS:
-        case ETXTBSY: code = ErrorCode::PermissionDenied; break;
+        case ETXTBSY:
+            code = ErrorCode::PermissionDenied;
+            break;
         case ENOSPC:
         case EDQUOT:
-        case EFBIG: code = ErrorCode::DiskFull; break;
+        case EFBIG:
+            code = ErrorCode::DiskFull;
+            break;
         case EISDIR:
         case ENAMETOOLONG:
         case ELOOP:
-        case EINVAL: code = ErrorCode::PathFileAccess; break;
+        case EINVAL:
+            code = ErrorCode::PathFileAccess;
+            break;
         case EMFILE:
-        case ENFILE: code = ErrorCode::TooManyFiles; break;
-        default: break;
+        case ENFILE:
+            code = ErrorCode::TooManyFiles;
+            break;
+        default:
+            break;
     }
     throw RuntimeError(code, path, errnoValue);
 }

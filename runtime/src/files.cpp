@@ -5,8 +5,8 @@
 
 #include <QFileInfo>
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace rt {
 
@@ -53,7 +53,10 @@ BufferedFile openData(const QString& path, Mode mode, QString& replaces) {
 
 OpenFile::OpenFile(Mode mode, QString path, BufferedFile data, qint64 recordLength,
                    QString replaces)
-    : mode_(mode), path_(std::move(path)), data_(std::move(data)), recordLength_(recordLength),
+    : mode_(mode),
+      path_(std::move(path)),
+      data_(std::move(data)),
+      recordLength_(recordLength),
       replaces_(std::move(replaces)) {
     if (mode_ == Mode::Append) {
         position = data_.size();

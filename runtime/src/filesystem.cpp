@@ -8,17 +8,17 @@
 
 #include <QFileInfo>
 
-#include <cerrno>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <memory>
 
 namespace rt {
 
 namespace {
 
 struct stat statOrThrow(const QString& path) {
-    struct stat info{};
+    struct stat info {};
     if (::stat(sys::encodedName(path).constData(), &info) != 0) {
         throwSystemError(errno, path);
     }
@@ -27,16 +27,22 @@ struct stat statOrThrow(const QString& path) {
 
 }  // namespace
 
-qint64 fileLength(const QString& path) { return statOrThrow(hostPath(path)).st_size; }
+qint64 fileLength(const QString& path) {
+    return statOrThrow(hostPath(path)).st_size;
+}
 
-qint64 length(qint16 number) { return files().file(number, ~0).data().size(); }
+qint64 length(qint16 number) {
+    return files().file(number, ~0).data().size();
+}
 
 QString existingName(const QString& path) {
     QFileInfo info(hostPath(path));
     return info.exists() && !info.isDir() ? info.fileName() : QString();
 }
 
-void remove(const QString& path) { sys::remove(hostPath(path)); }
+void remove(const QString& path) {
+    sys::remove(hostPath(path));
+}
 
 void copyReplacing(const QString& source, const QString& target) {
     QString from = hostPath(source);

@@ -16,7 +16,9 @@ void runHandler(const std::function<void()>& handler) {
     }
 }
 
-Form::Form(QWidget* parent) : QWidget(parent) { setWindowTitle(QStringLiteral("Form1")); }
+Form::Form(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(QStringLiteral("Form1"));
+}
 
 int Form::twipsToPixelsX(int twips) const {
     return static_cast<int>(std::lround(twips * logicalDpiX() / 1440.0));

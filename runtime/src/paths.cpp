@@ -49,7 +49,9 @@ QString programDirectory() {
     return QFileInfo(executablePath()).absolutePath();
 }
 
-QString programName() { return QFileInfo(executablePath()).fileName(); }
+QString programName() {
+    return QFileInfo(executablePath()).fileName();
+}
 
 void testing::setProgramDirectory(const QString& directory) {
     programDirectoryOverride() = directory;

@@ -3,11 +3,11 @@
 #include "rt/error.h"
 #include "rt/syscalls.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 namespace rt {
@@ -34,7 +34,7 @@ RawFile RawFile::open(const QString& path, bool writable, Create create) {
         }
         throwSystemError(errno, path);
     }
-    struct stat info{};
+    struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);
         throwSystemError(EISDIR, path);
@@ -116,7 +116,7 @@ void RawFile::writeAt(qint64 offset, const char* from, qint64 count) {
 }
 
 qint64 RawFile::size() const {
-    struct stat info{};
+    struct stat info {};
     if (::fstat(fd_, &info) != 0) {
         throwSystemError(errno, path_);
     }
@@ -142,7 +142,7 @@ void RawFile::sync() {
 }
 
 void RawFile::copyPermissionsFrom(const QString& path) {
-    struct stat info{};
+    struct stat info {};
     if (::stat(sys::encodedName(path).constData(), &info) == 0) {
         ::fchmod(fd_, info.st_mode & 07777);
     } else {

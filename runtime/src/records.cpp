@@ -17,8 +17,8 @@ OpenFile& recordFile(qint16 number, qint64 recordNumber) {
 QByteArray getRecord(qint16 number, qint64 recordNumber) {
     OpenFile& file = recordFile(number, recordNumber);
     QByteArray record(file.recordLength(), ' ');
-    qint64 got = file.data().read((recordNumber - 1) * file.recordLength(), record.data(),
-                                  record.size());
+    qint64 got =
+        file.data().read((recordNumber - 1) * file.recordLength(), record.data(), record.size());
     file.readPastEnd = got < record.size();
     return record;
 }

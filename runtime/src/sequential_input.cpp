@@ -10,12 +10,16 @@ namespace {
 
 constexpr int kEnd = -1;
 
-bool isLineEnd(int byte) { return byte == '\r' || byte == '\n'; }
-bool isBlank(int byte) { return byte == ' ' || byte == '\t'; }
+bool isLineEnd(int byte) {
+    return byte == '\r' || byte == '\n';
+}
+bool isBlank(int byte) {
+    return byte == ' ' || byte == '\t';
+}
 
 // Reads sequential input byte by byte through the file's buffer.
 class InputCursor {
-public:
+  public:
     explicit InputCursor(qint16 number) : file_(files().file(number, modes(Mode::Input))) {}
 
     int peek(qint64 ahead = 0) { return file_.data().byteAt(file_.position + ahead); }
@@ -43,7 +47,7 @@ public:
 
     OpenFile& file() { return file_; }
 
-private:
+  private:
     OpenFile& file_;
 };
 

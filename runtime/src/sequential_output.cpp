@@ -11,8 +11,9 @@ namespace {
 constexpr qint64 kZoneWidth = 14;
 
 class LineWriter {
-public:
-    explicit LineWriter(qint16 number) : file_(files().file(number, modes(Mode::Output, Mode::Append))) {}
+  public:
+    explicit LineWriter(qint16 number)
+        : file_(files().file(number, modes(Mode::Output, Mode::Append))) {}
 
     void text(QStringView text) {
         QByteArray bytes = cp1251::encode(text);
@@ -26,14 +27,16 @@ public:
             text(QString(count, QLatin1Char(' ')));
         }
     }
-    void nextZone() { spaces(((file_.column - 1) / kZoneWidth + 1) * kZoneWidth + 1 - file_.column); }
+    void nextZone() {
+        spaces(((file_.column - 1) / kZoneWidth + 1) * kZoneWidth + 1 - file_.column);
+    }
     void end(Ending ending) {
         if (ending == Ending::LineEnd) {
             text(u"\r\n");
         }
     }
 
-private:
+  private:
     OpenFile& file_;
 };
 

@@ -4,9 +4,9 @@
 
 #include <QFile>
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
-#include <unistd.h>
 
 namespace rt::sys {
 
@@ -17,11 +17,17 @@ FaultHook& hook() {
 }
 }  // namespace
 
-void setFaultHook(FaultHook newHook) { hook() = std::move(newHook); }
+void setFaultHook(FaultHook newHook) {
+    hook() = std::move(newHook);
+}
 
-int injectedFault(Op op, const QString& path) { return hook() ? hook()(op, path) : 0; }
+int injectedFault(Op op, const QString& path) {
+    return hook() ? hook()(op, path) : 0;
+}
 
-QByteArray encodedName(const QString& path) { return QFile::encodeName(path); }
+QByteArray encodedName(const QString& path) {
+    return QFile::encodeName(path);
+}
 
 void rename(const QString& from, const QString& to) {
     if (int injected = injectedFault(Op::Rename, to)) {

@@ -8,9 +8,13 @@
 
 namespace rt::testing {
 
-ScriptedDialogs::ScriptedDialogs() { setDialogs(this); }
+ScriptedDialogs::ScriptedDialogs() {
+    setDialogs(this);
+}
 
-ScriptedDialogs::~ScriptedDialogs() { setDialogs(nullptr); }
+ScriptedDialogs::~ScriptedDialogs() {
+    setDialogs(nullptr);
+}
 
 void ScriptedDialogs::answerMessages(std::initializer_list<int> results) {
     messageAnswers_.insert(messageAnswers_.end(), results);
@@ -62,7 +66,9 @@ QString ScriptedDialogs::inputBox(const QString& prompt) {
     return answer.isNull() ? QString() : answer;
 }
 
-void ScriptedDialogs::report(const QString& text) { shown_.push_back({Shown::Report, text, 0}); }
+void ScriptedDialogs::report(const QString& text) {
+    shown_.push_back({Shown::Report, text, 0});
+}
 
 FailNth::FailNth(sys::Op op, int k, int errnoValue) : seen_(std::make_shared<int>(0)) {
     std::shared_ptr<int> seen = seen_;
@@ -74,7 +80,9 @@ FailNth::FailNth(sys::Op op, int k, int errnoValue) : seen_(std::make_shared<int
     });
 }
 
-FailNth::~FailNth() { sys::setFaultHook({}); }
+FailNth::~FailNth() {
+    sys::setFaultHook({});
+}
 
 ProgramFolderTest::ProgramFolderTest() : previousCurrent_(QDir::currentPath()) {
     rt::testing::setProgramDirectory(folder_.path());
@@ -88,7 +96,9 @@ ProgramFolderTest::~ProgramFolderTest() {
     QDir::setCurrent(previousCurrent_);
 }
 
-QString ProgramFolderTest::pathOf(const QString& name) const { return folder_.filePath(name); }
+QString ProgramFolderTest::pathOf(const QString& name) const {
+    return folder_.filePath(name);
+}
 
 QByteArray ProgramFolderTest::bytesOf(const QString& name) const {
     QFile file(pathOf(name));
@@ -105,7 +115,9 @@ void ProgramFolderTest::writeFile(const QString& name, const QByteArray& bytes) 
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-bool ProgramFolderTest::exists(const QString& name) const { return QFile::exists(pathOf(name)); }
+bool ProgramFolderTest::exists(const QString& name) const {
+    return QFile::exists(pathOf(name));
+}
 
 QStringList ProgramFolderTest::fileNames() const {
     return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);

@@ -14,7 +14,7 @@ namespace rt {
 // memory access, not a system call. Bytes are addressed by offset from 0. Writes stay in the
 // buffer until flush(), a move of the window, or close().
 class BufferedFile {
-public:
+  public:
     static constexpr qint64 kBufferSize = 64 * 1024;
 
     explicit BufferedFile(RawFile file);
@@ -63,7 +63,7 @@ public:
     void sync();
     void close();
 
-private:
+  private:
     int byteAtSlow(qint64 offset);
     void putByteSlow(qint64 offset, char value);
     void moveWindow(qint64 offset);

@@ -22,7 +22,7 @@ enum MsgBoxStyle : int {
 enum MsgBoxResult : int { kOk = 1, kCancel = 2, kYes = 6, kNo = 7 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     virtual int messageBox(const QString& text, int style) = 0;
     // The typed text, or an empty text on Cancel.

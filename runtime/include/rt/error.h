@@ -30,7 +30,7 @@ QString errorText(ErrorCode code);
 
 // The one exception type of the runtime: an error number, its message and the file concerned.
 class RuntimeError : public std::exception {
-public:
+  public:
     RuntimeError(ErrorCode code, QString path, int systemError = 0);
 
     ErrorCode code() const { return code_; }
@@ -41,7 +41,7 @@ public:
     QString message() const;
     const char* what() const noexcept override { return what_.c_str(); }
 
-private:
+  private:
     ErrorCode code_;
     QString path_;
     int systemError_;

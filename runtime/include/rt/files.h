@@ -17,7 +17,7 @@ enum class Mode { Input = 1, Output = 2, Random = 4, Append = 8, Binary = 32 };
 // goes into a new file beside it, which then replaces the old one in one step, so a failure or a
 // kill leaves either the old content or the whole new one.
 class OpenFile {
-public:
+  public:
     OpenFile(Mode mode, QString path, BufferedFile data, qint64 recordLength, QString replaces);
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
@@ -39,7 +39,7 @@ public:
     // All output is in the named file afterwards.
     void close();
 
-private:
+  private:
     Mode mode_;
     QString path_;
     BufferedFile data_;
@@ -49,7 +49,7 @@ private:
 
 // The process's files by number.
 class FileTable {
-public:
+  public:
     static constexpr int kHighestNumber = 511;
     static constexpr int kHighestFreeNumber = 255;
 
@@ -76,7 +76,7 @@ public:
         throwNotUsable(number, open);
     }
 
-private:
+  private:
     OpenFile* find(qint16 number) const {
         return number > 0 && number <= kHighestNumber ? slots_[static_cast<size_t>(number)].get()
                                                       : nullptr;
@@ -92,19 +92,27 @@ inline FileTable& files() {
     return table;
 }
 
-inline int modes(Mode mode) { return static_cast<int>(mode); }
+inline int modes(Mode mode) {
+    return static_cast<int>(mode);
+}
 template <class... More>
 int modes(Mode mode, More... more) {
     return static_cast<int>(mode) | modes(more...);
 }
 
 // The statements the programs use.
-inline qint16 freeFile() { return files().freeNumber(); }
+inline qint16 freeFile() {
+    return files().freeNumber();
+}
 // `path` as the program writes it (see hostPath); `recordLength` counts for Random only.
 inline void open(const QString& path, Mode mode, qint16 number, qint64 recordLength = 128) {
     files().open(path, mode, number, recordLength);
 }
-inline void close(qint16 number) { files().close(number); }
-inline void closeAll() { files().closeAll(); }
+inline void close(qint16 number) {
+    files().close(number);
+}
+inline void closeAll() {
+    files().closeAll();
+}
 
 }  // namespace rt

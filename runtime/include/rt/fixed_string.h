@@ -20,7 +20,7 @@ QString trim(QStringView text);
 // A text field of exactly N characters, as a fixed-length record holds it.
 template <std::size_t N>
 class FixedString {
-public:
+  public:
     static constexpr qsizetype kWidth = static_cast<qsizetype>(N);
 
     FixedString() : text_(kWidth, QLatin1Char(' ')) {}
@@ -39,7 +39,7 @@ public:
 
     friend bool operator==(const FixedString&, const FixedString&) = default;
 
-private:
+  private:
     QString text_;
 };
 

@@ -15,14 +15,14 @@ void runHandler(const std::function<void()>& handler);
 class Form : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit Form(QWidget* parent = nullptr);
 
     // Twips in pixels at this screen's logical DPI: 15 twips to a pixel at 96 DPI.
     int twipsToPixelsX(int twips) const;
     int twipsToPixelsY(int twips) const;
 
-protected:
+  protected:
     void setClientSizeTwips(int width, int height);
     void placeTwips(QWidget* control, int left, int top, int width, int height);
 
@@ -30,9 +30,8 @@ protected:
     template <class Window, class... Args>
     auto guarded(void (Window::*handler)(Args...)) {
         auto* window = static_cast<Window*>(this);
-        return [window, handler](Args... args) {
-            runHandler([&] { (window->*handler)(args...); });
-        };
+        return
+            [window, handler](Args... args) { runHandler([&] { (window->*handler)(args...); }); };
     }
 };
 

@@ -8,7 +8,7 @@ namespace rt {
 // An open file descriptor and nothing more: positioned reads and writes straight to the system,
 // every failure thrown as the runtime's error. Move-only; the destructor closes it.
 class RawFile {
-public:
+  public:
     enum class Create { No, IfMissing, Truncate };
 
     // Opens `path` for reading, or for reading and writing when `writable`.
@@ -37,7 +37,7 @@ public:
     // Closes, reporting a failure that the destructor would have to swallow.
     void close();
 
-private:
+  private:
     RawFile(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
 
     int fd_ = -1;

@@ -21,20 +21,20 @@ struct Spaces {
     int count;
 };
 class PrintItem {
-public:
+  public:
     PrintItem(QString text) : item_(std::move(text)) {}  // NOLINT: items are written as values
     PrintItem(const char* utf8) : item_(QString::fromUtf8(utf8)) {}  // NOLINT
     PrintItem(NextZone zone) : item_(zone) {}                        // NOLINT
     PrintItem(Spaces spaces) : item_(spaces) {}                      // NOLINT
     const std::variant<QString, NextZone, Spaces>& value() const { return item_; }
 
-private:
+  private:
     std::variant<QString, NextZone, Spaces> item_;
 };
 
 // Write-style items: a text goes between double quotes, a number as its decimal digits.
 class WriteItem {
-public:
+  public:
     WriteItem(QString text) : item_(std::move(text)) {}              // NOLINT
     WriteItem(const char* utf8) : item_(QString::fromUtf8(utf8)) {}  // NOLINT
     WriteItem(int number) : item_(qint64{number}) {}                 // NOLINT
@@ -44,7 +44,7 @@ public:
     WriteItem(const QVariant& value);  // NOLINT
     const std::variant<QString, qint64, double>& value() const { return item_; }
 
-private:
+  private:
     std::variant<QString, qint64, double> item_;
 };
 

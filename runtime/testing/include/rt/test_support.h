@@ -12,12 +12,23 @@
 #include <deque>
 #include <vector>
 
+#include <ostream>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
+    *out << '"' << bytes.toPercentEncoding(" \"").toStdString() << "\" (" << bytes.size()
+         << " bytes)";
+}
+
 namespace rt::testing {
 
 // Boxes that answer from a script and remember what they were shown. A box with no answer left
 // fails the test instead of waiting for a person.
 class ScriptedDialogs final : public Dialogs {
-public:
+  public:
     struct Shown {
         enum Kind { Message, Input, Report } kind;
         QString text;
@@ -42,7 +53,7 @@ public:
     QString inputBox(const QString& prompt) override;
     void report(const QString& text) override;
 
-private:
+  private:
     std::deque<int> messageAnswers_;
     std::deque<QString> inputAnswers_;
     std::vector<Shown> shown_;
@@ -50,7 +61,7 @@ private:
 
 // Makes the k-th (from 1) operation `op` fail with `errnoValue` while it lives.
 class FailNth {
-public:
+  public:
     FailNth(sys::Op op, int k, int errnoValue);
     ~FailNth();
     FailNth(const FailNth&) = delete;
@@ -58,14 +69,14 @@ public:
     // How many operations `op` were seen.
     int seen() const { return *seen_; }
 
-private:
+  private:
     std::shared_ptr<int> seen_;
 };
 
 // Each test gets a fresh program directory (and current directory) of its own; every file the
 // test left open is dropped at its end.
 class ProgramFolderTest : public ::testing::Test {
-protected:
+  protected:
     ProgramFolderTest();
     ~ProgramFolderTest() override;
 
@@ -79,7 +90,7 @@ protected:
     QTemporaryDir folder_;
     ScriptedDialogs dialogs_;
 
-private:
+  private:
     QString previousCurrent_;
 };
 

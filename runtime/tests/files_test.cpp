@@ -1,0 +1,185 @@
+#include "rt/files.h"
+#include "rt/filesystem.h"
+#include "rt/records.h"
+#include "rt/sequential.h"
+#include "rt/test_support.h"
+
+#include <cerrno>
+
+namespace {
+
+using rt::ErrorCode;
+using rt::Mode;
+
+class FilesTest : public rt::testing::ProgramFolderTest {};
+
+// Runs `operation` and gives the error number it throws, or 0.
+template <class Operation>
+int errorOf(Operation operation) {
+    try {
+        operation();
+    } catch (const rt::RuntimeError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+int number(ErrorCode code) {
+    return static_cast<int>(code);
+}
+
+TEST_F(FilesTest, FreeNumberIsTheLowestNotInUse) {
+    EXPECT_EQ(rt::freeFile(), 1);
+    rt::open(pathOf("a"), Mode::Output, 1);
+    rt::open(pathOf("b"), Mode::Output, 2);
+    rt::open(pathOf("c"), Mode::Output, 3);
+    EXPECT_EQ(rt::freeFile(), 4);
+    rt::close(2);
+    EXPECT_EQ(rt::freeFile(), 2);
+    rt::closeAll();
+    EXPECT_EQ(rt::freeFile(), 1);
+}
+
+TEST_F(FilesTest, NumbersAreCheckedOnEveryUse) {
+    rt::open(pathOf("a"), Mode::Output, 1);
+    EXPECT_EQ(errorOf([&] { rt::open(pathOf("b"), Mode::Output, 1); }),
+              number(ErrorCode::FileAlreadyOpen));
+    EXPECT_EQ(errorOf([&] { rt::open(pathOf("b"), Mode::Output, 0); }),
+              number(ErrorCode::BadFileNumber));
+    EXPECT_EQ(errorOf([&] { rt::open(pathOf("b"), Mode::Output, 512); }),
+              number(ErrorCode::BadFileNumber));
+    EXPECT_EQ(errorOf([] { rt::close(7); }), number(ErrorCode::BadFileNumber));
+    EXPECT_EQ(errorOf([] { rt::lineInput(7); }), number(ErrorCode::BadFileNumber));
+}
+
+TEST_F(FilesTest, EachModeAllowsOnlyItsOwnOperations) {
+    writeFile("data", "x\r\n");
+    struct Case {
+        Mode mode;
+        std::function<void()> operation;
+    };
+    const Case wrongUses[] = {
+        {Mode::Input, [] { rt::print(1, {"a"}); }},
+        {Mode::Input, [] { rt::getRecord(1, 1); }},
+        {Mode::Output, [] { rt::lineInput(1); }},
+        {Mode::Append, [] { rt::inputItems(1, 1); }},
+        {Mode::Random, [] { rt::write(1, {"a"}); }},
+        {Mode::Random, [] { rt::getByte(1, 1); }},
+        {Mode::Binary, [] { rt::putRecord(1, 1, "a"); }},
+        {Mode::Binary, [] { rt::lineInput(1); }},
+    };
+    for (const Case& c : wrongUses) {
+        rt::open(pathOf("data"), c.mode, 1);
+        EXPECT_EQ(errorOf(c.operation), number(ErrorCode::BadFileMode)) << static_cast<int>(c.mode);
+        rt::close(1);
+    }
+}
+
+TEST_F(FilesTest, OpeningCreatesEmptiesOrKeepsAsEachModeSays) {
+    struct Case {
+        Mode mode;
+        bool existsBefore;
+        int error;
+        QByteArray after;  // the file once opened and closed again
+    };
+    const QByteArray old = "old\r\n";
+    const Case cases[] = {
+        {Mode::Input, false, number(ErrorCode::FileNotFound), {}},
+        {Mode::Input, true, 0, old},
+        {Mode::Output, false, 0, ""},
+        {Mode::Output, true, 0, ""},
+        {Mode::Append, false, 0, ""},
+        {Mode::Append, true, 0, old},
+        {Mode::Random, false, 0, ""},
+        {Mode::Random, true, 0, old},
+        {Mode::Binary, false, 0, ""},
+        {Mode::Binary, true, 0, old},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode) * 10 + c.existsBefore);
+        QFile::remove(pathOf("f"));
+        if (c.existsBefore) {
+            writeFile("f", old);
+        }
+        int error = errorOf([&] {
+            rt::open(pathOf("f"), c.mode, 1);
+            rt::close(1);
+        });
+        EXPECT_EQ(error, c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(bytesOf("f"), c.after);
+        } else {
+            EXPECT_FALSE(exists("f"));
+        }
+        EXPECT_EQ(rt::freeFile(), 1);
+    }
+}
+
+TEST_F(FilesTest, AppendWritesAfterTheEnd) {
+    writeFile("f", "\"a\"\r\n");
+    rt::open(pathOf("f"), Mode::Append, 1);
+    rt::write(1, {"b"});
+    rt::close(1);
+    EXPECT_EQ(bytesOf("f"), QByteArray("\"a\"\r\n\"b\"\r\n"));
+}
+
+TEST_F(FilesTest, OutputReplacesTheOldFileOnlyWhenClosed) {
+    writeFile("f", "old\r\n");
+    rt::open(pathOf("f"), Mode::Output, 1);
+    rt::print(1, {"new"});
+    rt::files().flushAll();
+    EXPECT_EQ(bytesOf("f"), QByteArray("old\r\n"));
+    rt::close(1);
+    EXPECT_EQ(bytesOf("f"), QByteArray("new\r\n"));
+    EXPECT_EQ(fileNames(), QStringList{QStringLiteral("f")});
+}
+
+TEST_F(FilesTest, FailedOutputLeavesTheOldFileAndNoLeftovers) {
+    for (rt::sys::Op op : {rt::sys::Op::Write, rt::sys::Op::Sync, rt::sys::Op::Rename}) {
+        SCOPED_TRACE(static_cast<int>(op));
+        writeFile("f", "old\r\n");
+        rt::open(pathOf("f"), Mode::Output, 1);
+        rt::print(1, {"new"});
+        rt::testing::FailNth failing(op, 1, ENOSPC);
+        EXPECT_EQ(errorOf([] { rt::close(1); }), number(ErrorCode::DiskFull));
+        EXPECT_EQ(bytesOf("f"), QByteArray("old\r\n"));
+        EXPECT_EQ(fileNames(), QStringList{QStringLiteral("f")});
+    }
+}
+
+TEST_F(FilesTest, AbandonedOutputLeavesTheOldFile) {
+    writeFile("f", "old\r\n");
+    rt::open(pathOf("f"), Mode::Output, 1);
+    rt::print(1, {"half"});
+    rt::files().abandonAll();
+    EXPECT_EQ(bytesOf("f"), QByteArray("old\r\n"));
+    EXPECT_EQ(fileNames(), QStringList{QStringLiteral("f")});
+}
+
+TEST_F(FilesTest, OutputKeepsTheFilesPermissionsAndLinks) {
+    writeFile("target", "old");
+    QFile::setPermissions(pathOf("target"), QFile::ReadOwner | QFile::WriteOwner);
+    QFile::link(pathOf("target"), pathOf("link"));
+    rt::open(pathOf("link"), Mode::Output, 1);
+    rt::print(1, {"new"});
+    rt::close(1);
+    EXPECT_TRUE(QFileInfo(pathOf("link")).isSymLink());
+    EXPECT_EQ(bytesOf("target"), QByteArray("new\r\n"));
+    EXPECT_EQ(QFile::permissions(pathOf("target")),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
+TEST_F(FilesTest, MissingFoldersAndFolderNamesAreErrors) {
+    for (Mode mode : {Mode::Output, Mode::Append, Mode::Random, Mode::Binary}) {
+        EXPECT_EQ(errorOf([&] { rt::open(pathOf("none\\f"), mode, 1); }),
+                  number(ErrorCode::PathNotFound));
+    }
+    QDir(folder_.path()).mkdir(QStringLiteral("sub"));
+    for (Mode mode : {Mode::Input, Mode::Output, Mode::Binary}) {
+        EXPECT_EQ(errorOf([&] { rt::open(pathOf("sub"), mode, 1); }),
+                  number(ErrorCode::PathFileAccess));
+    }
+    EXPECT_EQ(rt::freeFile(), 1);
+}
+
+}  // namespace

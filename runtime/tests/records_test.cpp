@@ -1,0 +1,116 @@
+#include "rt/records.h"
+#include "rt/buffered_file.h"
+#include "rt/files.h"
+#include "rt/filesystem.h"
+#include "rt/sequential.h"
+#include "rt/test_support.h"
+
+#include <random>
+
+namespace {
+
+using rt::Mode;
+
+class RecordsTest : public rt::testing::ProgramFolderTest {};
+
+TEST_F(RecordsTest, RecordsByNumber) {
+    rt::open(pathOf("r"), Mode::Random, 1, 5);
+    rt::putRecord(1, 2, "bbbbb");
+    EXPECT_EQ(rt::length(1), 10);
+    rt::putRecord(1, 1, "aa");
+    rt::close(1);
+    EXPECT_EQ(bytesOf("r"), QByteArray("aa   bbbbb"));
+
+    rt::open(pathOf("r"), Mode::Random, 1, 5);
+    EXPECT_EQ(rt::getRecord(1, 2), QByteArray("bbbbb"));
+    EXPECT_FALSE(rt::eof(1));
+    EXPECT_EQ(rt::getRecord(1, 3), QByteArray("     "));
+    EXPECT_TRUE(rt::eof(1));
+    EXPECT_THROW(rt::getRecord(1, 0), rt::RuntimeError);
+    EXPECT_THROW(rt::putRecord(1, 1, "toolong"), rt::RuntimeError);
+}
+
+TEST_F(RecordsTest, PartialLastRecordIsPaddedWithSpaces) {
+    writeFile("r", "abcdefg");
+    rt::open(pathOf("r"), Mode::Random, 1, 5);
+    EXPECT_EQ(rt::getRecord(1, 2), QByteArray("fg   "));
+    EXPECT_TRUE(rt::eof(1));
+}
+
+TEST_F(RecordsTest, BytesByPosition) {
+    writeFile("b", "xyz");
+    rt::open(pathOf("b"), Mode::Binary, 1);
+    EXPECT_EQ(rt::getByte(1, 1), 'x');
+    EXPECT_EQ(rt::getByte(1, 3), 'z');
+    EXPECT_FALSE(rt::eof(1));
+    EXPECT_EQ(rt::getByte(1, 4), 0);
+    EXPECT_TRUE(rt::eof(1));
+    rt::putByte(1, 2, 'Y');
+    rt::putByte(1, 5, '!');
+    EXPECT_EQ(rt::length(1), 5);
+    EXPECT_THROW(rt::getByte(1, 0), rt::RuntimeError);
+    rt::close(1);
+    EXPECT_EQ(bytesOf("b"), QByteArray("xYz\0!", 5));
+}
+
+// The buffer's window edges: sequential and scattered reads and writes across them must see and
+// leave exactly what a plain array would.
+TEST_F(RecordsTest, BufferedBytesMatchAPlainArrayAcrossWindowEdges) {
+    constexpr qint64 kWindow = rt::BufferedFile::kBufferSize;
+    QByteArray model(3 * kWindow + 100, '\0');
+    for (qsizetype i = 0; i < model.size(); ++i) {
+        model[i] = static_cast<char>(i * 7);
+    }
+    writeFile("b", model);
+    rt::open(pathOf("b"), Mode::Binary, 1);
+    std::mt19937 random(42);
+    const qint64 edges[] = {1,           kWindow - 1,  kWindow,         kWindow + 1,
+                            2 * kWindow, model.size(), model.size() + 1};
+    for (int step = 0; step < 4000; ++step) {
+        qint64 position =
+            step % 3 == 0 ? edges[random() % std::size(edges)] + static_cast<int>(random() % 3) - 1
+                          : static_cast<qint64>(random() % (model.size() + 40)) + 1;
+        position = std::max<qint64>(position, 1);
+        if (random() % 2 == 0) {
+            auto byte = static_cast<unsigned char>(random());
+            rt::putByte(1, position, byte);
+            if (position > model.size()) {
+                model.resize(position, '\0');
+            }
+            model[position - 1] = static_cast<char>(byte);
+        } else {
+            unsigned char expected =
+                position <= model.size() ? static_cast<unsigned char>(model[position - 1]) : 0;
+            ASSERT_EQ(rt::getByte(1, position), expected) << "at " << position;
+        }
+    }
+    EXPECT_EQ(rt::length(1), model.size());
+    rt::close(1);
+    EXPECT_EQ(bytesOf("b"), model);
+}
+
+TEST_F(RecordsTest, WritesAreInTheFileOnceFlushed) {
+    rt::open(pathOf("b"), Mode::Binary, 1);
+    rt::open(pathOf("r"), Mode::Random, 2, 3);
+    rt::putByte(1, 1, 'a');
+    rt::putRecord(2, 1, "abc");
+    rt::files().flushAll();
+    EXPECT_EQ(bytesOf("b"), QByteArray("a"));
+    EXPECT_EQ(bytesOf("r"), QByteArray("abc"));
+}
+
+TEST_F(RecordsTest, FailedWriteIsReported) {
+    rt::open(pathOf("b"), Mode::Binary, 1);
+    rt::putByte(1, 1, 'a');
+    rt::testing::FailNth failing(rt::sys::Op::Write, 1, EIO);
+    try {
+        rt::close(1);
+        ADD_FAILURE() << "no error";
+    } catch (const rt::RuntimeError& error) {
+        EXPECT_EQ(error.code(), rt::ErrorCode::IoError);
+        EXPECT_EQ(error.path(), pathOf("b"));
+    }
+    EXPECT_EQ(rt::freeFile(), 1);
+}
+
+}  // namespace

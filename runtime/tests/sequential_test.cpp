@@ -1,0 +1,181 @@
+#include "rt/sequential.h"
+#include "rt/codepage.h"
+#include "rt/files.h"
+#include "rt/test_support.h"
+
+namespace {
+
+using rt::Ending;
+using rt::Mode;
+
+class SequentialTest : public rt::testing::ProgramFolderTest {
+  protected:
+    QByteArray cp(const QString& text) { return rt::cp1251::encode(text); }
+
+    // The bytes `statements` write to a new file.
+    template <class Statements>
+    QByteArray written(Statements statements) {
+        rt::open(pathOf("out"), Mode::Output, 1);
+        statements();
+        rt::close(1);
+        return bytesOf("out");
+    }
+
+    void openInput(const QByteArray& content) {
+        writeFile("in", content);
+        rt::open(pathOf("in"), Mode::Input, 2);
+    }
+};
+
+TEST_F(SequentialTest, WriteStyleRosterLine) {
+    QByteArray line = written([] {
+        rt::write(1, {QStringLiteral("Иванов              "), QStringLiteral("5  ")});
+    });
+    EXPECT_EQ(line, '"' + cp(QStringLiteral("Иванов")) + QByteArray(14, ' ') + "\",\"5  \"\r\n");
+    EXPECT_EQ(line.size(), 30);
+}
+
+TEST_F(SequentialTest, WriteStyleStatements) {
+    QByteArray bytes = written([] {
+        rt::write(1, {"Пример", "использования"});
+        rt::write(1, {"инструкции"}, Ending::Separator);
+        rt::write(1, {"Write"});
+        rt::write(1, {"Число", QVariant(1)});
+        rt::write(1, {2.5, qint64{-7}});
+        rt::write(1, {});
+    });
+    EXPECT_EQ(bytes, cp(QStringLiteral("\"Пример\",\"использования\"\r\n"
+                                       "\"инструкции\",\"Write\"\r\n"
+                                       "\"Число\",1\r\n"
+                                       "2.5,-7\r\n"
+                                       "\r\n")));
+}
+
+TEST_F(SequentialTest, PrintStyleZonesAndSpaces) {
+    QByteArray bytes = written([] {
+        rt::print(1, {"Тест"});
+        rt::print(1, {});
+        rt::print(1, {"Зона 1", rt::NextZone{}, "Зона 2", rt::Spaces{3}, "3 пробела"});
+    });
+    QByteArray third = cp(QStringLiteral("Зона 1")) + QByteArray(8, ' ') +
+                       cp(QStringLiteral("Зона 2")) + "   " + cp(QStringLiteral("3 пробела")) +
+                       "\r\n";
+    EXPECT_EQ(third.size(), 34);
+    EXPECT_EQ(bytes, cp(QStringLiteral("Тест\r\n\r\n")) + third);
+}
+
+TEST_F(SequentialTest, PrintColumnCarriesAcrossOpenLines) {
+    QByteArray bytes = written([] {
+        rt::print(1, {"12345678901234"}, Ending::Separator);  // ends in column 15, a zone start
+        rt::print(1, {rt::NextZone{}, "b"});
+        rt::print(1, {"x"}, Ending::Separator);
+        rt::print(1, {rt::NextZone{}, "y", rt::Spaces{0}, rt::Spaces{-2}, "z"});
+        rt::print(1, {"a\r\nbc", rt::NextZone{}, "d"});
+    });
+    EXPECT_EQ(bytes, QByteArray("12345678901234") + QByteArray(14, ' ') + "b\r\n" + "x" +
+                         QByteArray(13, ' ') + "yz\r\n" + "a\r\nbc" + QByteArray(12, ' ') +
+                         "d\r\n");
+}
+
+TEST_F(SequentialTest, ItemReading) {
+    struct Case {
+        const char* name;
+        QByteArray content;
+        int count;
+        QStringList items;
+    };
+    const Case cases[] = {
+        {"roster line",
+         cp(QStringLiteral("\"Иванов              \",\"5  \"\r\n")),
+         2,
+         {QStringLiteral("Иванов              "), QStringLiteral("5  ")}},
+        {"comma inside", "\"Ivanov, Jr\",\"4\"\r\n", 2, {"Ivanov, Jr", "4"}},
+        {"quote inside", "\"O\"Neil  \",\"3\"\r\n\"B\",\"5\"\r\n", 4, {"O\"Neil  ", "3", "B", "5"}},
+        {"quote before a space", "\"a\" b\",\"c\"\r\n", 2, {"a\" b", "c"}},
+        {"space before comma", "\"a\"  ,\"b\"\r\n", 2, {"a", "b"}},
+        {"numbers and bare words",
+         cp(QStringLiteral("\"Число\",1\r\n 2.5 , word \r\n")),
+         4,
+         {QStringLiteral("Число"), "1", "2.5", "word"}},
+        {"lone LF and no last line end", "\"a\",\"b\"\n\"c\",\"d\"", 4, {"a", "b", "c", "d"}},
+        {"empty lines skipped", "\"a\"\r\n\r\n\r\n\"b\"\r\n", 2, {"a", "b"}},
+        {"unclosed quote ends at the line end", "\"abc\r\n\"d\"\r\n", 2, {"abc", "d"}},
+        {"empty quoted item", "\"\",\"x\"\r\n", 2, {"", "x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openInput(c.content);
+        std::vector<QString> items = rt::inputItems(2, c.count);
+        EXPECT_EQ(QStringList(items.begin(), items.end()), c.items);
+        EXPECT_TRUE(rt::eof(2));
+        rt::close(2);
+    }
+}
+
+TEST_F(SequentialTest, LineReading) {
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QStringList lines;
+    };
+    const QByteArray rosterLine = cp(QStringLiteral("\"Иванов              \",\"5  \"\r\n"));
+    const QString rosterText = rt::cp1251::decode(rosterLine.chopped(2));
+    const Case cases[] = {
+        {"roster lines", rosterLine + rosterLine, {rosterText, rosterText}},
+        {"lone LF", "a\nb\n", {"a", "b"}},
+        {"no last line end", "a\r\nb", {"a", "b"}},
+        {"empty lines", "\r\n\r\nx\r\n", {"", "", "x"}},
+        {"a lone CR stays in the line", "a\rb\r\n", {"a\rb"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openInput(c.content);
+        QStringList lines;
+        while (!rt::eof(2)) {
+            lines << rt::lineInput(2);
+        }
+        EXPECT_EQ(lines, c.lines);
+        rt::close(2);
+    }
+    EXPECT_EQ(rosterText.size(), 28);
+}
+
+TEST_F(SequentialTest, LinesLongerThanTheBuffer) {
+    QByteArray longLine(3 * 64 * 1024 + 17, 'x');
+    longLine[64 * 1024 - 1] = '\r';  // a CR at a buffer edge is not a line end on its own
+    openInput(longLine + "\r\n" + "tail\r\n");
+    EXPECT_EQ(rt::lineInput(2), rt::cp1251::decode(longLine));
+    EXPECT_EQ(rt::lineInput(2), QStringLiteral("tail"));
+    EXPECT_TRUE(rt::eof(2));
+}
+
+TEST_F(SequentialTest, CharactersAndTheEndOfInput) {
+    openInput(cp(QStringLiteral("Да\r\nнет")));
+    EXPECT_EQ(rt::inputChars(2, 4), QStringLiteral("Да\r\n"));
+    EXPECT_FALSE(rt::eof(2));
+    EXPECT_EQ(rt::inputChars(2, 3), QStringLiteral("нет"));
+    EXPECT_TRUE(rt::eof(2));
+    EXPECT_EQ(rt::inputChars(2, 0), QString());
+    EXPECT_THROW(rt::inputChars(2, 1), rt::RuntimeError);
+}
+
+TEST_F(SequentialTest, ReadingPastTheEndIsAnError) {
+    openInput("");
+    EXPECT_TRUE(rt::eof(2));
+    for (auto read : std::initializer_list<std::function<void()>>{[] { rt::lineInput(2); },
+                                                                  [] { rt::inputItems(2, 1); },
+                                                                  [] { rt::inputChars(2, 1); }}) {
+        try {
+            read();
+            ADD_FAILURE() << "no error";
+        } catch (const rt::RuntimeError& error) {
+            EXPECT_EQ(error.code(), rt::ErrorCode::InputPastEnd);
+        }
+    }
+    rt::close(2);
+    openInput("\"a\"\r\n\r\n");
+    EXPECT_EQ(rt::inputItems(2, 1).front(), QStringLiteral("a"));
+    EXPECT_THROW(rt::inputItems(2, 1), rt::RuntimeError);
+}
+
+}  // namespace
