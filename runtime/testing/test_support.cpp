@@ -24,20 +24,10 @@ void ScriptedDialogs::answerInputs(std::initializer_list<QString> texts) {
     inputAnswers_.insert(inputAnswers_.end(), texts);
 }
 
-std::vector<QString> ScriptedDialogs::messages() const {
+std::vector<QString> ScriptedDialogs::textsOf(Shown::Kind kind) const {
     std::vector<QString> texts;
     for (const Shown& box : shown_) {
-        if (box.kind == Shown::Message) {
-            texts.push_back(box.text);
-        }
-    }
-    return texts;
-}
-
-std::vector<QString> ScriptedDialogs::reports() const {
-    std::vector<QString> texts;
-    for (const Shown& box : shown_) {
-        if (box.kind == Shown::Report) {
+        if (box.kind == kind) {
             texts.push_back(box.text);
         }
     }

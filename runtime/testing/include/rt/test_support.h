@@ -46,14 +46,17 @@ class ScriptedDialogs final : public Dialogs {
     void answerInputs(std::initializer_list<QString> texts);
 
     const std::vector<Shown>& shown() const { return shown_; }
-    std::vector<QString> messages() const;
-    std::vector<QString> reports() const;
+    std::vector<QString> messages() const { return textsOf(Shown::Message); }
+    std::vector<QString> inputs() const { return textsOf(Shown::Input); }
+    std::vector<QString> reports() const { return textsOf(Shown::Report); }
 
     int messageBox(const QString& text, int style) override;
     QString inputBox(const QString& prompt) override;
     void report(const QString& text) override;
 
   private:
+    std::vector<QString> textsOf(Shown::Kind kind) const;
+
     std::deque<int> messageAnswers_;
     std::deque<QString> inputAnswers_;
     std::vector<Shown> shown_;
