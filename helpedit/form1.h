@@ -2,13 +2,29 @@
 
 #include "rt/form.h"
 
+class QPushButton;
+class QTextEdit;
+
 namespace helpedit {
 
+// The help text editor: "help.txt" loaded whole into the box at start-up, saved on demand.
 class Form1 : public rt::Form {
     Q_OBJECT
 
-public:
+  public:
     explicit Form1(QWidget* parent = nullptr);
+
+  private:
+    void Form_Initialize();
+    void Command1_Click();
+    void Открытие();
+    void Запись();
+
+    QTextEdit* RichTextBox1;
+    QPushButton* Command1;
+
+    QString ИмяФайла;
+    qint16 НомерФайла = 0;
 };
 
 }  // namespace helpedit

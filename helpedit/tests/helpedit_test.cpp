@@ -1,0 +1,167 @@
+#include "form1.h"
+
+#include "rt/codepage.h"
+#include "rt/files.h"
+#include "rt/program.h"
+#include "rt/test_support.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+QByteArray cp1251(const char* utf8) {
+    return rt::cp1251::encode(QString::fromUtf8(utf8));
+}
+
+class HelpEditTest : public rt::testing::ProgramFolderTest {
+  protected:
+    std::unique_ptr<helpedit::Form1> openForm() { return std::make_unique<helpedit::Form1>(); }
+
+    static QTextEdit* box(helpedit::Form1& form) {
+        return form.findChild<QTextEdit*>("RichTextBox1");
+    }
+    // keyClicks() knows only Latin letters: the Cyrillic ones come as key events with their text.
+    static void type(QWidget* widget, const QString& text) {
+        for (QChar c : text) {
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+    static void save(helpedit::Form1& form) {
+        QTest::mouseClick(form.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    }
+};
+
+TEST_F(HelpEditTest, WindowIsSetUpAndTheBoxHoldsTheFile) {
+    writeFile("help.txt", cp1251("Первая строка\r\nВторая"));
+    auto form = openForm();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Файл последовательного доступа"));
+    EXPECT_EQ(form->findChild<QPushButton*>("Command1")->text(), QStringLiteral("Сохранить"));
+    EXPECT_EQ(box(*form)->document()->blockCount(), 2);
+    EXPECT_EQ(box(*form)->toPlainText(), QStringLiteral("Первая строка\nВторая"));
+    // Opening only reads: the file is closed again and its number free.
+    EXPECT_EQ(rt::freeFile(), 1);
+    EXPECT_EQ(bytesOf("help.txt"), cp1251("Первая строка\r\nВторая"));
+
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_EQ(QApplication::focusWidget(), box(*form));
+}
+
+// Each file is opened and saved twice without an edit: the first save adds one CR LF, the second
+// writes the same file again.
+TEST_F(HelpEditTest, UnchangedSaveAddsOneLineEndAndKeepsEveryOther) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QByteArray saved;
+    };
+    const std::vector<Case> cases = {
+        {"ten bytes ending in CR LF", "abcdefgh\r\n", "abcdefgh\r\n\r\n"},
+        {"one line without a line end", cp1251("Справка"), cp1251("Справка\r\n")},
+        {"lines of CR LF", cp1251("Раз\r\nДва\r\n\r\nТри\r\n"),
+         cp1251("Раз\r\nДва\r\n\r\nТри\r\n\r\n")},
+        {"empty file", "", "\r\n"},
+        {"lone LF and lone CR", "a\nb\rc\r\nd", "a\nb\rc\r\nd\r\n"},
+        {"LF CR is no pair", "\n\r\n\r", "\n\r\n\r\r\n"},
+        {"CR before a pair", "x\r\r\n\n", "x\r\r\n\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("help.txt", c.file);
+        auto form = openForm();
+        save(*form);
+        EXPECT_EQ(bytesOf("help.txt"), c.saved);
+        save(*form);
+        EXPECT_EQ(bytesOf("help.txt"), c.saved);
+        EXPECT_EQ(fileNames(), QStringList{"help.txt"});
+        EXPECT_TRUE(dialogs_.reports().empty());
+    }
+}
+
+TEST_F(HelpEditTest, EveryByteValueSurvivesOpenAndSave) {
+    // Up and then down again, so that CR and LF meet other bytes on both sides.
+    QByteArray file;
+    for (int b = 0; b < 256; ++b) {
+        file += static_cast<char>(b);
+    }
+    for (int b = 255; b >= 0; --b) {
+        file += static_cast<char>(b);
+    }
+    writeFile("help.txt", file);
+    auto form = openForm();
+    save(*form);
+    EXPECT_EQ(bytesOf("help.txt"), file + "\r\n");
+}
+
+TEST_F(HelpEditTest, TypedEditIsSavedInWindows1251) {
+    writeFile("help.txt", cp1251("Справка\r\n"));
+    auto form = openForm();
+    QTextEdit* text = box(*form);
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    type(text, QStringLiteral("Нажмите «Сохранить»"));
+    QTest::keyClick(text, Qt::Key_Return);
+    type(text, QStringLiteral("Ещё"));
+    QTest::keyClick(text, Qt::Key_Return, Qt::ShiftModifier);
+    type(text, QStringLiteral("строка"));
+    save(*form);
+    EXPECT_EQ(bytesOf("help.txt"), cp1251("Справка\r\nНажмите «Сохранить»\r\nЕщё\nстрока\r\n"));
+}
+
+TEST_F(HelpEditTest, MissingFileEndsStartUpWithTheReport) {
+    ::testing::internal::CaptureStderr();
+    int status = rt::runForm<helpedit::Form1>();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 53);
+    EXPECT_EQ(
+        dialogs_.reports(),
+        std::vector<QString>{QStringLiteral("Ошибка 53: Файл не найден: ") + pathOf("help.txt")});
+    EXPECT_TRUE(fileNames().isEmpty());
+}
+
+// A save that fails at any step reports the error and leaves the old file whole, nothing beside.
+TEST_F(HelpEditTest, FailedSaveKeepsTheOldFile) {
+    struct Case {
+        const char* name;
+        rt::sys::Op op;
+        int k;
+        int errnoValue;
+        qsizetype typed;
+        int errorNumber;
+    };
+    const std::vector<Case> cases = {
+        {"disk full at the write", rt::sys::Op::Write, 1, ENOSPC, 10, 61},
+        {"disk full after most of a long text is written", rt::sys::Op::Write, 2, ENOSPC, 300000,
+         61},
+        {"sync fails", rt::sys::Op::Sync, 1, EIO, 10, 57},
+        {"replacing fails", rt::sys::Op::Rename, 1, EACCES, 10, 70},
+    };
+    const QByteArray old = cp1251("Старая справка\r\n");
+    size_t reported = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("help.txt", old);
+        auto form = openForm();
+        box(*form)->setPlainText(QString(c.typed, u'ж'));
+        {
+            ::testing::internal::CaptureStderr();
+            rt::testing::FailNth failing(c.op, c.k, c.errnoValue);
+            save(*form);
+            ::testing::internal::GetCapturedStderr();
+        }
+        // What the program does once its event loop has ended on the failure.
+        rt::files().abandonAll();
+        ASSERT_EQ(dialogs_.reports().size(), ++reported);
+        QString report = dialogs_.reports().back();
+        EXPECT_TRUE(report.startsWith(QStringLiteral("Ошибка %1:").arg(c.errorNumber)))
+            << report.toStdString();
+        EXPECT_EQ(bytesOf("help.txt"), old);
+        EXPECT_EQ(fileNames(), QStringList{"help.txt"});
+    }
+}
+
+}  // namespace
