@@ -1,14 +1,48 @@
 #pragma once
 
 #include "rt/form.h"
+#include "student.h"
+
+#include <QString>
+
+class QButtonGroup;
+class QCloseEvent;
+class QLabel;
+class QLineEdit;
 
 namespace recordbook {
 
+// The record book: one student of the record file on show at a time, to browse, edit, add and
+// delete.
 class Form1 : public rt::Form {
     Q_OBJECT
 
-public:
+  public:
     explicit Form1(QWidget* parent = nullptr);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void addCommand1(int index);
+    void Form_Initialize();
+    void Command1_Click(qint16 Index);
+    void ПоказатьЗапись();
+    void ЗаписатьЗапись();
+    void УдалитьЗапись();
+
+    QButtonGroup* Command1;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+
+    Студент Буфер;
+    qint32 ДлинаЗаписи = 0;
+    qint32 НомерЗаписи = 0;
+    qint32 ЧислоЗаписей = 0;
+    QString ИмяФайла;
+    qint16 НомерФайла = 0;
 };
 
 }  // namespace recordbook
