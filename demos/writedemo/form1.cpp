@@ -1,7 +1,26 @@
 #include "form1.h"
 
+#include "rt/files.h"
+#include "rt/sequential.h"
+
+#include <QVariant>
+
 namespace writedemo {
 
-Form1::Form1(QWidget* parent) : rt::Form(parent) { setClientSizeTwips(4680, 3195); }
+Form1::Form1(QWidget* parent) : rt::Form(parent) {
+    setClientSizeTwips(4680, 3195);
+
+    Form_Load();
+}
+
+void Form1::Form_Load() {
+    rt::open("ЕщеПример", rt::Mode::Output, 1);
+    rt::write(1, {"Пример", "использования"});
+    rt::write(1, {"инструкции"}, rt::Ending::Separator);
+    rt::write(1, {"Write"});
+    QVariant Значение = 1;
+    rt::write(1, {"Число", Значение});
+    rt::close(1);
+}
 
 }  // namespace writedemo

@@ -1,7 +1,26 @@
 #include "form1.h"
 
+#include "roster_file.h"
+
+#include "rt/dialogs.h"
+#include "rt/files.h"
+
 namespace rosteradd {
 
-Form1::Form1(QWidget* parent) : rt::Form(parent) { setClientSizeTwips(4680, 3195); }
+Form1::Form1(QWidget* parent) : rt::Form(parent) {
+    setClientSizeTwips(4680, 3195);
+
+    Form_Load();
+}
+
+void Form1::Form_Load() {
+    rt::open(roster::path(), rt::Mode::Append, 1);
+    for (int i = 0; i < 3; ++i) {
+        ТекущийСтудент.Фамилия = rt::inputBox("Введите фамилию");
+        ТекущийСтудент.Оценка = rt::inputBox("Введите оценку");
+        roster::writeLine(1, ТекущийСтудент);
+    }
+    rt::close(1);
+}
 
 }  // namespace rosteradd

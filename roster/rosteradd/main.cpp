@@ -2,4 +2,6 @@
 
 #include "rt/program.h"
 
-int main(int argc, char** argv) { return rt::runProgram<rosteradd::Form1>(argc, argv); }
+int main(int argc, char** argv) {
+    return rt::runProgram<rosteradd::Form1>(argc, argv);
+}

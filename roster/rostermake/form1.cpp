@@ -1,7 +1,50 @@
 #include "form1.h"
 
+#include "roster_file.h"
+#include "tab_stop_delegate.h"
+
+#include "rt/dialogs.h"
+#include "rt/files.h"
+#include "rt/sequential.h"
+
+#include <QListWidget>
+
 namespace rostermake {
 
-Form1::Form1(QWidget* parent) : rt::Form(parent) { setClientSizeTwips(4680, 3195); }
+namespace {
+
+// Where the grade starts in a list item: an inch leaves room for a surname and keeps the grade
+// inside the narrow box.
+constexpr int kGradeTabStopTwips = 1440;
+
+}  // namespace
+
+Form1::Form1(QWidget* parent) : rt::Form(parent), List1(new QListWidget(this)) {
+    setClientSizeTwips(4680, 3195);
+    List1->setObjectName("List1");
+    placeTwips(List1, 480, 600, 2175, 1035);
+    List1->setItemDelegate(new TabStopDelegate(twipsToPixelsX(kGradeTabStopTwips), List1));
+
+    Form_Load();
+}
+
+void Form1::Form_Load() {
+    rt::open(roster::path(), rt::Mode::Output, 1);
+    for (int i = 0; i < 5; ++i) {
+        ТекущийСтудент.Фамилия = rt::inputBox("Фамилия");
+        ТекущийСтудент.Оценка = rt::inputBox("Оценка");
+        roster::writeLine(1, ТекущийСтудент);
+    }
+    rt::close(1);
+
+    rt::open(roster::path(), rt::Mode::Input, 2);
+    while (!rt::eof(2)) {
+        std::vector<QString> items = rt::inputItems(2, 2);
+        ТекущийСтудент.Фамилия = items[0];
+        ТекущийСтудент.Оценка = items[1];
+        List1->addItem(ТекущийСтудент.Фамилия.text() + u'\t' + ТекущийСтудент.Оценка.text());
+    }
+    rt::close(2);
+}
 
 }  // namespace rostermake

@@ -1,14 +1,27 @@
 #pragma once
 
+#include "student.h"
+
 #include "rt/form.h"
+
+class QListWidget;
 
 namespace rostermake {
 
+// Asks for five students, writes them as a new roster and lists the roster read back item by
+// item, all before the window shows.
 class Form1 : public rt::Form {
     Q_OBJECT
 
-public:
+  public:
     explicit Form1(QWidget* parent = nullptr);
+
+  private:
+    void Form_Load();
+
+    QListWidget* List1;
+
+    Студент ТекущийСтудент;
 };
 
 }  // namespace rostermake

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "student.h"
+
+#include <QString>
+
+// The roster "ГруппаЭкономистов": one Write-style line per student, made by rostermake, extended
+// by rosteradd, listed by rosterview.
+namespace roster {
+
+// The roster's path as the programs write it: in the program directory.
+QString path();
+
+// Writes `student` on file `number` as one roster line: surname and grade quoted at their full
+// width, 30 bytes with the line end.
+void writeLine(qint16 number, const Студент& student);
+
+}  // namespace roster

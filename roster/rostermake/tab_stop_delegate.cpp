@@ -1,0 +1,88 @@
+#include "tab_stop_delegate.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace rostermake {
+
+namespace {
+
+struct Columns {
+    QString before;
+    QString after;
+};
+
+// The text around its first TAB; the first part without the padding that fills its field, which
+// would only push an ellipsis away from the letters.
+Columns columnsOf(const QString& text) {
+    qsizetype tab = text.indexOf(u'\t');
+    QString before = tab < 0 ? text : text.first(tab);
+    qsizetype end = before.size();
+    while (end > 0 && before[end - 1] == u' ') {
+        --end;
+    }
+    return {before.first(end), tab < 0 ? QString() : text.sliced(tab + 1)};
+}
+
+QStyle* styleOf(const QStyleOptionViewItem& option) {
+    return option.widget != nullptr ? option.widget->style() : QApplication::style();
+}
+
+int textMargin(const QStyleOptionViewItem& option) {
+    return styleOf(option)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+}
+
+QPalette::ColorGroup colorGroupOf(const QStyleOptionViewItem& option) {
+    if (!option.state.testFlag(QStyle::State_Enabled)) {
+        return QPalette::Disabled;
+    }
+    return option.state.testFlag(QStyle::State_Active) ? QPalette::Normal : QPalette::Inactive;
+}
+
+}  // namespace
+
+TabStopDelegate::TabStopDelegate(int tabStop, QObject* parent)
+    : QStyledItemDelegate(parent), tabStop_(tabStop) {}
+
+void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const Columns columns = columnsOf(item.text);
+    // The style draws the background, the selection and the focus frame; the text is drawn here.
+    item.text.clear();
+    QStyle* style = styleOf(item);
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+
+    // The items carry no icon or check box: the text has the whole row.
+    const int margin = textMargin(item);
+    const QRect text = item.rect.adjusted(margin, 0, -margin, 0);
+    const QFontMetrics& metrics = item.fontMetrics;
+    const int gap = metrics.horizontalAdvance(u' ');
+    const QRect before(text.left(), text.top(), std::max(tabStop_ - gap, 0), text.height());
+    const QRect after(text.left() + tabStop_, text.top(), std::max(text.width() - tabStop_, 0),
+                      text.height());
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+
+    painter->save();
+    painter->setFont(item.font);
+    painter->setPen(item.palette.color(
+        colorGroupOf(item),
+        item.state.testFlag(QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(before, flags,
+                      metrics.elidedText(columns.before, Qt::ElideRight, before.width()));
+    painter->drawText(after, flags, columns.after);
+    painter->restore();
+}
+
+QSize TabStopDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const Columns columns = columnsOf(item.text);
+    const int width =
+        2 * textMargin(item) + tabStop_ + item.fontMetrics.horizontalAdvance(columns.after);
+    return {width, QStyledItemDelegate::sizeHint(option, index).height()};
+}
+
+}  // namespace rostermake
