@@ -1,14 +1,22 @@
 #include "student.h"
 
 QByteArray Студент::bytes() const {
-    return Фамилия.bytes() + Оценка.bytes();
+    QByteArray record(kRecordLength, Qt::Uninitialized);
+    encodeInto(record.data());
+    return record;
+}
+
+void Студент::encodeInto(char* record) const {
+    Фамилия.encodeInto(record);
+    Оценка.encodeInto(record + decltype(Фамилия)::kWidth);
 }
 
 Студент Студент::fromBytes(QByteArrayView record) {
+    constexpr qsizetype kSurname = decltype(Фамилия)::kWidth;
     Студент student;
     student.Фамилия =
-        rt::FixedString<20>::fromBytes(record.first(std::min<qsizetype>(record.size(), 20)));
-    student.Оценка =
-        rt::FixedString<3>::fromBytes(record.size() > 20 ? record.sliced(20) : QByteArrayView());
+        rt::FixedString<20>::fromBytes(record.first(std::min(record.size(), kSurname)));
+    student.Оценка = rt::FixedString<3>::fromBytes(
+        record.size() > kSurname ? record.sliced(kSurname) : QByteArrayView());
     return student;
 }

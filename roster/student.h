@@ -15,5 +15,6 @@ struct Студент {
 
     // The 23 bytes of a record: the surname, then the grade, in Windows-1251.
     QByteArray bytes() const;
+    void encodeInto(char* record) const;
     static Студент fromBytes(QByteArrayView record);
 };

@@ -71,12 +71,24 @@ qint64 BufferedFile::read(qint64 offset, char* into, qint64 count) {
 }
 
 void BufferedFile::write(qint64 offset, const char* from, qint64 count) {
+    if (count <= 0) {
+        return;
+    }
     if (count >= kBufferSize) {
         flush();
         file_.writeAt(offset, from, count);
         diskSize_ = std::max(diskSize_, offset + count);
         windowStart_ = offset + count;
         windowLength_ = 0;
+        return;
+    }
+    qint64 at = offset - windowStart_;
+    // Inside the window or on at its end, and room for all of it: one copy.
+    if (at >= 0 && at <= windowLength_ && at + count <= kBufferSize) {
+        std::memcpy(buffer_.get() + at, from, static_cast<size_t>(count));
+        windowLength_ = std::max(windowLength_, at + count);
+        dirtyBegin_ = std::min(dirtyBegin_, at);
+        dirtyEnd_ = std::max(dirtyEnd_, at + count);
         return;
     }
     for (qint64 i = 0; i < count; ++i) {

@@ -27,24 +27,6 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,  // F8
 };
 
-struct EncodeTable {
-    std::array<char, 0x10000> bytes{};
-    EncodeTable() {
-        bytes.fill('?');
-        for (int b = 0; b < 0x80; ++b) {
-            bytes[static_cast<size_t>(b)] = static_cast<char>(b);
-        }
-        for (size_t i = 0; i < kUpperHalf.size(); ++i) {
-            bytes[kUpperHalf[i]] = static_cast<char>(0x80 + i);
-        }
-    }
-};
-
-const EncodeTable& encodeTable() {
-    static const EncodeTable table;
-    return table;
-}
-
 bool isHighSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit < 0xDC00;
 }
@@ -54,37 +36,58 @@ bool isLowSurrogate(char16_t unit) {
 
 }  // namespace
 
-char16_t decodeByte(unsigned char byte) {
-    return byte < 0x80 ? char16_t{byte} : kUpperHalf[byte - 0x80];
-}
+namespace detail {
 
-char encodeChar(char16_t unit) {
-    return encodeTable().bytes[unit];
-}
+constinit const std::array<char16_t, 256> decodeTable = [] {
+    std::array<char16_t, 256> table{};
+    for (size_t b = 0; b < 0x80; ++b) {
+        table[b] = static_cast<char16_t>(b);
+    }
+    for (size_t i = 0; i < kUpperHalf.size(); ++i) {
+        table[0x80 + i] = kUpperHalf[i];
+    }
+    return table;
+}();
+
+constinit const std::array<char, 0x10000> encodeTable = [] {
+    std::array<char, 0x10000> table{};
+    table.fill('?');
+    for (size_t b = 0; b < 0x80; ++b) {
+        table[b] = static_cast<char>(b);
+    }
+    for (size_t i = 0; i < kUpperHalf.size(); ++i) {
+        table[kUpperHalf[i]] = static_cast<char>(0x80 + i);
+    }
+    return table;
+}();
+
+}  // namespace detail
 
 QString decode(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     auto* out = reinterpret_cast<char16_t*>(text.data());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        out[i] = decodeByte(static_cast<unsigned char>(bytes[i]));
+        out[i] = detail::decodeTable[static_cast<unsigned char>(bytes[i])];
     }
     return text;
 }
 
 QByteArray encode(QStringView text) {
-    const auto& table = encodeTable().bytes;
-    QByteArray bytes;
-    bytes.reserve(text.size());
+    const auto& table = detail::encodeTable;
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    qsizetype length = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char16_t unit = text[i].unicode();
         // A character outside the 16-bit plane is one character, so it becomes one '?'.
         if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1].unicode())) {
             ++i;
-            bytes.append('?');
+            out[length++] = '?';
             continue;
         }
-        bytes.append(table[unit]);
+        out[length++] = table[unit];
     }
+    bytes.truncate(length);
     return bytes;
 }
 

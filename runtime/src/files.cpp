@@ -87,6 +87,8 @@ void OpenFile::close() {
     replaces_.clear();
 }
 
+constinit FileTable fileTable;
+
 qint16 FileTable::freeNumber() const {
     for (int number = 1; number <= kHighestFreeNumber; ++number) {
         if (!slots_[static_cast<size_t>(number)]) {

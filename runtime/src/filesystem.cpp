@@ -53,13 +53,22 @@ void copyReplacing(const QString& source, const QString& target) {
     try {
         copy.copyPermissionsFrom(QFileInfo::exists(to) ? to : from);
         constexpr qint64 kBlock = 1 << 20;
-        auto block = std::make_unique<char[]>(kBlock);
+        std::unique_ptr<char[]> block;
+        bool inSystem = true;
         for (qint64 offset = 0;;) {
-            qint64 got = input.readAt(offset, block.get(), kBlock);
+            qint64 got = inSystem ? input.copyInto(copy, offset, kBlock) : 0;
             if (got == 0) {
-                break;
+                // The end, or files the system cannot copy between: through memory from here on.
+                inSystem = false;
+                if (!block) {
+                    block = std::make_unique_for_overwrite<char[]>(kBlock);
+                }
+                got = input.readAt(offset, block.get(), kBlock);
+                if (got == 0) {
+                    break;
+                }
+                copy.writeAt(offset, block.get(), got);
             }
-            copy.writeAt(offset, block.get(), got);
             offset += got;
         }
         copy.sync();

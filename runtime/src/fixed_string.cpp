@@ -1,23 +1,23 @@
 #include "rt/fixed_string.h"
 
+#include <algorithm>
+
 namespace rt {
 
-QString fitToWidth(QStringView text, qsizetype width) {
-    QString fitted;
-    fitted.reserve(width);
-    for (qsizetype i = 0; i < text.size() && fitted.size() < width; ++i) {
+void fitToWidth(QStringView text, char16_t* out, qsizetype width) {
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < text.size() && length < width; ++i) {
         QChar unit = text[i];
         if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             ++i;
-            fitted.append(QLatin1Char('?'));
+            out[length++] = u'?';
         } else if (unit.isSurrogate()) {
-            fitted.append(QLatin1Char('?'));
+            out[length++] = u'?';
         } else {
-            fitted.append(unit);
+            out[length++] = unit.unicode();
         }
     }
-    fitted.resize(width, QLatin1Char(' '));
-    return fitted;
+    std::fill(out + length, out + std::max<qsizetype>(width, 0), u' ');
 }
 
 QString trim(QStringView text) {

@@ -115,6 +115,31 @@ void RawFile::writeAt(qint64 offset, const char* from, qint64 count) {
     }
 }
 
+qint64 RawFile::copyInto(RawFile& target, qint64 offset, qint64 count) {
+    if (int injected = sys::injectedFault(sys::Op::Read, path_)) {
+        throwSystemError(injected, path_);
+    }
+    if (int injected = sys::injectedFault(sys::Op::Write, target.path_)) {
+        throwSystemError(injected, target.path_);
+    }
+    for (;;) {
+        loff_t from = offset;
+        loff_t to = offset;
+        ssize_t copied =
+            ::copy_file_range(fd_, &from, target.fd_, &to, static_cast<size_t>(count), 0);
+        if (copied >= 0) {
+            return copied;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+            return 0;
+        }
+        throwSystemError(errno, target.path_);
+    }
+}
+
 qint64 RawFile::size() const {
     struct stat info {};
     if (::fstat(fd_, &info) != 0) {

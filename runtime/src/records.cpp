@@ -1,5 +1,7 @@
 #include "rt/records.h"
 
+#include <algorithm>
+
 namespace rt {
 
 namespace {
@@ -14,12 +16,21 @@ OpenFile& recordFile(qint16 number, qint64 recordNumber) {
 
 }  // namespace
 
-QByteArray getRecord(qint16 number, qint64 recordNumber) {
+void readRecord(qint16 number, qint64 recordNumber, char* into) {
     OpenFile& file = recordFile(number, recordNumber);
-    QByteArray record(file.recordLength(), ' ');
-    qint64 got =
-        file.data().read((recordNumber - 1) * file.recordLength(), record.data(), record.size());
-    file.readPastEnd = got < record.size();
+    qint64 length = file.recordLength();
+    qint64 got = file.data().read((recordNumber - 1) * length, into, length);
+    std::fill(into + got, into + length, ' ');
+    file.readPastEnd = got < length;
+}
+
+qint64 recordLength(qint16 number) {
+    return files().file(number, modes(Mode::Random)).recordLength();
+}
+
+QByteArray getRecord(qint16 number, qint64 recordNumber) {
+    QByteArray record(recordLength(number), Qt::Uninitialized);
+    readRecord(number, recordNumber, record.data());
     return record;
 }
 
@@ -28,9 +39,14 @@ void putRecord(qint16 number, qint64 recordNumber, QByteArrayView bytes) {
     if (bytes.size() > file.recordLength()) {
         throw RuntimeError(ErrorCode::BadRecordLength, file.path());
     }
+    qint64 offset = (recordNumber - 1) * file.recordLength();
+    if (bytes.size() == file.recordLength()) {
+        file.data().write(offset, bytes.data(), bytes.size());
+        return;
+    }
     QByteArray record(bytes.data(), bytes.size());
     record.resize(file.recordLength(), ' ');
-    file.data().write((recordNumber - 1) * file.recordLength(), record.constData(), record.size());
+    file.data().write(offset, record.constData(), record.size());
 }
 
 void throwBadPosition(qint16 number, qint64 position) {

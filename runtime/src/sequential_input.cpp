@@ -38,6 +38,11 @@ class InputCursor {
     }
 
     QString decodeRange(qint64 begin, qint64 end) {
+        // Mostly the range lies in the buffer and is decoded from there.
+        std::string_view available = file_.data().window(begin);
+        if (static_cast<qint64>(available.size()) >= end - begin) {
+            return cp1251::decode(QByteArrayView(available.data(), end - begin));
+        }
         QByteArray bytes(end - begin, Qt::Uninitialized);
         file_.data().read(begin, bytes.data(), bytes.size());
         return cp1251::decode(bytes);

@@ -2,6 +2,8 @@
 #include "rt/error.h"
 #include "rt/test_support.h"
 
+#include <QFile>
+
 namespace {
 
 class FileSystemTest : public rt::testing::ProgramFolderTest {};
@@ -28,6 +30,17 @@ TEST_F(FileSystemTest, CopyReplacesTheTargetWhole) {
     rt::copyReplacing(pathOf("source"), pathOf("new"));
     EXPECT_EQ(bytesOf("new"), big);
     EXPECT_EQ(fileNames(), (QStringList{"new", "source", "target"}));
+}
+
+// A file the system will not copy by itself (another file system, a length of 0 that is not its
+// length) is copied through memory.
+TEST_F(FileSystemTest, CopyFromAFileSystemOfAnotherKind) {
+    QFile source(QStringLiteral("/proc/self/cmdline"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray expected = source.readAll();
+    ASSERT_FALSE(expected.isEmpty());
+    rt::copyReplacing(source.fileName(), pathOf("target"));
+    EXPECT_EQ(bytesOf("target"), expected);
 }
 
 TEST_F(FileSystemTest, FailedCopyLeavesTheTargetAsItWas) {

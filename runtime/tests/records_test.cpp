@@ -89,6 +89,37 @@ TEST_F(RecordsTest, BufferedBytesMatchAPlainArrayAcrossWindowEdges) {
     EXPECT_EQ(bytesOf("b"), model);
 }
 
+// Records of an odd length straddle the buffer's window edges; written in order, as a copy does,
+// and scattered, they must leave exactly what a plain array would.
+TEST_F(RecordsTest, RecordsAcrossWindowEdgesMatchAPlainArray) {
+    constexpr qint64 kLength = 23;
+    constexpr qint64 kRecords = 3 * rt::BufferedFile::kBufferSize / kLength + 5;
+    auto recordOf = [](qint64 number, char fill) {
+        return QByteArray::number(number).leftJustified(kLength, fill);
+    };
+    QByteArray model;
+    rt::open(pathOf("r"), Mode::Random, 1, kLength);
+    for (qint64 number = 1; number <= kRecords; ++number) {
+        rt::putRecord(1, number, recordOf(number, '.'));
+        model += recordOf(number, '.');
+    }
+    std::mt19937 random(7);
+    for (int step = 0; step < 2000; ++step) {
+        qint64 number = static_cast<qint64>(random() % (kRecords + 3)) + 1;
+        if (random() % 2 == 0) {
+            QByteArray record = recordOf(number, static_cast<char>('a' + step % 26));
+            rt::putRecord(1, number, record);
+            model.resize(std::max(model.size(), number * kLength), ' ');
+            model.replace((number - 1) * kLength, kLength, record);
+        } else {
+            QByteArray expected = model.mid((number - 1) * kLength, kLength);
+            ASSERT_EQ(rt::getRecord(1, number), expected.leftJustified(kLength)) << number;
+        }
+    }
+    rt::close(1);
+    EXPECT_EQ(bytesOf("r"), model);
+}
+
 TEST_F(RecordsTest, WritesAreInTheFileOnceFlushed) {
     rt::open(pathOf("b"), Mode::Binary, 1);
     rt::open(pathOf("r"), Mode::Random, 2, 3);

@@ -149,6 +149,34 @@ TEST_F(SequentialTest, LinesLongerThanTheBuffer) {
     EXPECT_TRUE(rt::eof(2));
 }
 
+// Items and characters are decoded from the buffer where they lie in it, and gathered where they
+// straddle its edge.
+TEST_F(SequentialTest, ItemsAndCharactersAcrossBufferEdges) {
+    QByteArray content;
+    std::vector<QString> expected;
+    for (int line = 0; content.size() < 3 * 64 * 1024; ++line) {
+        QString surname = QStringLiteral("Фамилия%1").arg(line).leftJustified(20 + line % 7);
+        QString grade = QString::number(line % 5);
+        content += cp(u'"' + surname + QStringLiteral("\",\"") + grade + QStringLiteral("\"\r\n"));
+        expected.insert(expected.end(), {surname, grade});
+    }
+    openInput(content);
+    std::vector<QString> items;
+    while (!rt::eof(2)) {
+        for (QString& item : rt::inputItems(2, 2)) {
+            items.push_back(std::move(item));
+        }
+    }
+    EXPECT_EQ(items, expected);
+    rt::close(2);
+
+    rt::open(pathOf("in"), Mode::Input, 2);
+    EXPECT_EQ(rt::inputChars(2, 64 * 1024 - 3), rt::cp1251::decode(content.first(64 * 1024 - 3)));
+    EXPECT_EQ(rt::inputChars(2, content.size() - (64 * 1024 - 3)),
+              rt::cp1251::decode(content.sliced(64 * 1024 - 3)));
+    EXPECT_TRUE(rt::eof(2));
+}
+
 TEST_F(SequentialTest, CharactersAndTheEndOfInput) {
     openInput(cp(QStringLiteral("Да\r\nнет")));
     EXPECT_EQ(rt::inputChars(2, 4), QStringLiteral("Да\r\n"));

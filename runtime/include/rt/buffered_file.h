@@ -35,14 +35,26 @@ class BufferedFile {
     }
 
     void putByte(qint64 offset, char value) {
-        auto inWindow = static_cast<quint64>(offset - windowStart_);
-        if (inWindow < static_cast<quint64>(windowLength_) ||
-            (inWindow == static_cast<quint64>(windowLength_) && windowLength_ < kBufferSize)) {
-            buffer_[inWindow] = value;
-            auto at = static_cast<qint64>(inWindow);
-            windowLength_ = std::max(windowLength_, at + 1);
-            dirtyBegin_ = std::min(dirtyBegin_, at);
-            dirtyEnd_ = std::max(dirtyEnd_, at + 1);
+        // The bookkeeping comes before the store: a char store may alias every member.
+        qint64 at = offset - windowStart_;
+        if (static_cast<quint64>(at) < static_cast<quint64>(windowLength_)) {
+            if (at < dirtyBegin_) {
+                dirtyBegin_ = at;
+            }
+            if (at >= dirtyEnd_) {
+                dirtyEnd_ = at + 1;
+            }
+            buffer_[at] = value;
+            return;
+        }
+        // Appending at the end of the window, as a sequential pass does.
+        if (at == windowLength_ && at < kBufferSize) {
+            windowLength_ = at + 1;
+            dirtyEnd_ = at + 1;
+            if (at < dirtyBegin_) {
+                dirtyBegin_ = at;
+            }
+            buffer_[at] = value;
             return;
         }
         putByteSlow(offset, value);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
+
 // Windows-1251, the code page of every text file. Every byte decodes to one character and
 // encodes back to itself; a character the code page cannot hold is written as '?'.
 namespace rt::cp1251 {
@@ -12,8 +14,17 @@ namespace rt::cp1251 {
 QString decode(QByteArrayView bytes);
 QByteArray encode(QStringView text);
 
+namespace detail {
+extern const std::array<char16_t, 256> decodeTable;
+extern const std::array<char, 0x10000> encodeTable;
+}  // namespace detail
+
 // The one byte of a character (a UTF-16 unit); '?' for one the code page cannot hold.
-char encodeChar(char16_t unit);
-char16_t decodeByte(unsigned char byte);
+inline char encodeChar(char16_t unit) {
+    return detail::encodeTable[unit];
+}
+inline char16_t decodeByte(unsigned char byte) {
+    return detail::decodeTable[byte];
+}
 
 }  // namespace rt::cp1251

@@ -86,10 +86,11 @@ class FileTable {
     std::array<std::unique_ptr<OpenFile>, kHighestNumber + 1> slots_;
 };
 
-// The files of this process.
+// The files of this process. Initialized at compile time, so that every byte and record
+// statement reaches it without a guard.
+extern constinit FileTable fileTable;
 inline FileTable& files() {
-    static FileTable table;
-    return table;
+    return fileTable;
 }
 
 inline int modes(Mode mode) {

@@ -29,6 +29,10 @@ class RawFile {
     qint64 readAt(qint64 offset, char* into, qint64 count);
     // Writes all `count` bytes at `offset`.
     void writeAt(qint64 offset, const char* from, qint64 count);
+    // Copies up to `count` bytes at `offset` into `target` at the same offset, inside the system,
+    // so they never pass through this process. 0 at the end of the file, and also when the system
+    // cannot copy between these two files: the caller then reads and writes them itself.
+    qint64 copyInto(RawFile& target, qint64 offset, qint64 count);
     qint64 size() const;
     void truncate(qint64 length);
     void sync();

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <filesystem>
+
+// The inputs the benchmarks make for themselves, the same on every run.
+namespace bench::inputs {
+
+constexpr long long kSpacedTextBytes = 256LL << 20;
+constexpr int kManyRecords = 1'000'000;
+constexpr int kDeletedRecord = 500'000;
+constexpr int kRecordLength = 23;
+constexpr int kRosterLines = 200'000;
+
+// The surname of record `record` (from 1) in every generated record file; no two are alike.
+QString surnameOf(int record);
+
+// Words of Russian letters between runs of 1 to 8 spaces, a CR LF now and then.
+void writeSpacedText(const std::filesystem::path& path, long long bytes);
+// `count` records of 23 bytes, record n holding surnameOf(n).
+void writeRecords(const std::filesystem::path& path, int count);
+// `lines` roster lines of 30 bytes: surname and grade quoted at full width, CR LF.
+void writeRoster(const std::filesystem::path& path, int lines);
+// A help text of a few dozen Russian lines.
+void writeHelpText(const std::filesystem::path& path);
+
+}  // namespace bench::inputs

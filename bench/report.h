@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// One measured comparison, as the table shows it.
+struct Row {
+    std::string name;
+    std::string ours;
+    std::string baseline;
+    double oursSeconds = 0;
+    double baselineSeconds = 0;
+    long oursPeakKiB = 0;
+    double ratioGoal = 0;
+    long memoryGoalKiB = 0;
+    int rounds = 0;
+    std::string failure;  // empty when measured
+
+    bool goalMet() const;
+};
+
+// The table of every row, in Markdown.
+std::string table(const std::vector<Row>& rows);
+// What each row compared, one line each.
+std::string legend(const std::vector<Row>& rows);
+// Processors, CPU model and memory of this machine.
+std::string machine();
+
+}  // namespace bench
