@@ -5,6 +5,7 @@
 #include "rt/files.h"
 #include "rt/sequential.h"
 
+#include <array>
 #include <stdexcept>
 
 namespace bench {
@@ -45,8 +46,9 @@ double lines(const std::filesystem::path& folder) {
 }
 
 double items(const std::filesystem::path& folder) {
-    return readRoster(folder, 23, [] {
-        std::vector<QString> student = rt::inputItems(kFile, 2);
+    std::array<QString, 2> student;
+    return readRoster(folder, 23, [&student] {
+        rt::inputItems(kFile, student);
         return student[0].size() + student[1].size();
     });
 }

@@ -9,6 +9,8 @@
 
 #include <QListWidget>
 
+#include <array>
+
 namespace rostermake {
 
 namespace {
@@ -39,7 +41,8 @@ void Form1::Form_Load() {
 
     rt::open(roster::path(), rt::Mode::Input, 2);
     while (!rt::eof(2)) {
-        std::vector<QString> items = rt::inputItems(2, 2);
+        std::array<QString, 2> items;
+        rt::inputItems(2, items);
         ТекущийСтудент.Фамилия = items[0];
         ТекущийСтудент.Оценка = items[1];
         List1->addItem(ТекущийСтудент.Фамилия.text() + u'\t' + ТекущийСтудент.Оценка.text());

@@ -64,12 +64,17 @@ constinit const std::array<char, 0x10000> encodeTable = [] {
 }  // namespace detail
 
 QString decode(QByteArrayView bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
+    QString text;
+    decodeInto(bytes, text);
+    return text;
+}
+
+void decodeInto(QByteArrayView bytes, QString& text) {
+    text.resize(bytes.size());
     auto* out = reinterpret_cast<char16_t*>(text.data());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         out[i] = detail::decodeTable[static_cast<unsigned char>(bytes[i])];
     }
-    return text;
 }
 
 QByteArray encode(QStringView text) {

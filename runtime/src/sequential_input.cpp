@@ -2,6 +2,7 @@
 #include "rt/files.h"
 #include "rt/sequential.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace rt {
@@ -23,6 +24,7 @@ class InputCursor {
     explicit InputCursor(qint16 number) : file_(files().file(number, modes(Mode::Input))) {}
 
     int peek(qint64 ahead = 0) { return file_.data().byteAt(file_.position + ahead); }
+    std::string_view window(qint64 offset) { return file_.data().window(offset); }
     void skip(qint64 count = 1) { file_.position += count; }
     qint64 position() const { return file_.position; }
     bool atEnd() { return file_.position >= file_.data().size(); }
@@ -38,14 +40,21 @@ class InputCursor {
     }
 
     QString decodeRange(qint64 begin, qint64 end) {
+        QString text;
+        decodeRange(begin, end, text);
+        return text;
+    }
+    // Into `text`, whose storage is reused.
+    void decodeRange(qint64 begin, qint64 end, QString& text) {
         // Mostly the range lies in the buffer and is decoded from there.
         std::string_view available = file_.data().window(begin);
         if (static_cast<qint64>(available.size()) >= end - begin) {
-            return cp1251::decode(QByteArrayView(available.data(), end - begin));
+            cp1251::decodeInto(QByteArrayView(available.data(), end - begin), text);
+            return;
         }
         QByteArray bytes(end - begin, Qt::Uninitialized);
         file_.data().read(begin, bytes.data(), bytes.size());
-        return cp1251::decode(bytes);
+        cp1251::decodeInto(bytes, text);
     }
 
     [[noreturn]] void throwPastEnd() { throw RuntimeError(ErrorCode::InputPastEnd, file_.path()); }
@@ -79,48 +88,72 @@ void skipDelimiter(InputCursor& in) {
     }
 }
 
-QString quotedItem(InputCursor& in) {
+// How far from `offset` the next quote or line end lies, scanning the buffer a window at a time;
+// -1 when the file ends first.
+qint64 distanceToQuoteOrLineEnd(InputCursor& in, qint64 offset) {
+    qint64 distance = 0;
+    for (;;) {
+        std::string_view available = in.window(offset + distance);
+        if (available.empty()) {
+            return -1;
+        }
+        auto stop = std::find_if(available.begin(), available.end(),
+                                 [](char c) { return c == '"' || c == '\r' || c == '\n'; });
+        distance += stop - available.begin();
+        if (stop != available.end()) {
+            return distance;
+        }
+    }
+}
+
+void quotedItem(InputCursor& in, QString& text) {
     in.skip();  // the opening quote
     qint64 begin = in.position();
     qint64 length = 0;
-    for (int byte = in.peek(length); byte != kEnd && !isLineEnd(byte); byte = in.peek(length)) {
-        if (byte == '"' && closesItem(in, length)) {
-            QString text = in.decodeRange(begin, begin + length);
+    for (;;) {
+        qint64 distance = distanceToQuoteOrLineEnd(in, begin + length);
+        if (distance < 0) {
+            length = in.file().data().size() - begin;
+            break;
+        }
+        length += distance;
+        if (in.peek(length) != '"') {
+            break;
+        }
+        if (closesItem(in, length)) {
+            in.decodeRange(begin, begin + length, text);
             in.skip(length + 1);
             skipDelimiter(in);
-            return text;
+            return;
         }
         ++length;
     }
     // No closing quote on the line: the item is the rest of it.
-    QString text = in.decodeRange(begin, begin + length);
+    in.decodeRange(begin, begin + length, text);
     in.skip(length);
     in.skipLineEnd();
-    return text;
 }
 
-QString plainItem(InputCursor& in) {
+void plainItem(InputCursor& in, QString& text) {
     qint64 length = 0;
     for (int byte = in.peek(); byte != kEnd && byte != ',' && !isLineEnd(byte);
          byte = in.peek(++length)) {
     }
-    QString text = in.decodeRange(in.position(), in.position() + length);
+    in.decodeRange(in.position(), in.position() + length, text);
     in.skip(length);
     if (in.peek() == ',') {
         in.skip();
     } else {
         in.skipLineEnd();
     }
-    return text.trimmed();
+    text = text.trimmed();
 }
 
 }  // namespace
 
-std::vector<QString> inputItems(qint16 number, int count) {
+void inputItems(qint16 number, std::span<QString> items) {
     InputCursor in(number);
-    std::vector<QString> items;
-    items.reserve(static_cast<size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) {
+    for (QString& item : items) {
         // Blanks and empty lines before an item are no item.
         while (isBlank(in.peek()) || isLineEnd(in.peek())) {
             in.skip();
@@ -128,8 +161,17 @@ std::vector<QString> inputItems(qint16 number, int count) {
         if (in.atEnd()) {
             in.throwPastEnd();
         }
-        items.push_back(in.peek() == '"' ? quotedItem(in) : plainItem(in));
+        if (in.peek() == '"') {
+            quotedItem(in, item);
+        } else {
+            plainItem(in, item);
+        }
     }
+}
+
+std::vector<QString> inputItems(qint16 number, int count) {
+    std::vector<QString> items(static_cast<size_t>(std::max(count, 0)));
+    inputItems(number, items);
     return items;
 }
 

@@ -12,6 +12,8 @@
 namespace rt::cp1251 {
 
 QString decode(QByteArrayView bytes);
+// Decodes into `text`, reusing its storage where it can.
+void decodeInto(QByteArrayView bytes, QString& text);
 QByteArray encode(QStringView text);
 
 namespace detail {

@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -58,6 +59,8 @@ void write(qint16 number, std::initializer_list<WriteItem> items, Ending ending 
 // spaces included; a quote closes it only where a comma, a line end or the end of the file
 // follows (spaces may come between). Reading then moves past that comma or line end.
 std::vector<QString> inputItems(qint16 number, int count);
+// The same into `items`, one item each, reusing the texts' storage.
+void inputItems(qint16 number, std::span<QString> items);
 // Reads one line without its line end (CR LF or a lone LF); the last line may have none.
 QString lineInput(qint16 number);
 // Reads exactly `count` characters (bytes), line ends included.
