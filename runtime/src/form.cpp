@@ -3,6 +3,9 @@
 #include "rt/files.h"
 #include "rt/program.h"
 
+#include <QKeyEvent>
+#include <QPushButton>
+
 #include <cmath>
 
 namespace rt {
@@ -18,6 +21,30 @@ void runHandler(const std::function<void()>& handler) {
 
 Form::Form(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Form1"));
+    // The twips layouts were drawn for an 8-point sans-serif face: points and twips both scale
+    // with the DPI, the desktop's own font size does not.
+    QFont face(QStringLiteral("DejaVu Sans"), 8);
+    face.setStyleHint(QFont::SansSerif);
+    setFont(face);
+}
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    // Outside a dialog a button leaves Enter to its window.
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter && modifiers == Qt::NoModifier && button != nullptr) {
+        button->click();
+        return;
+    }
+    // A text box that takes Tab as a character lets Ctrl+Tab and Ctrl+Shift+Tab move on.
+    const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+    if (tab && (modifiers & Qt::ControlModifier)) {
+        focusNextPrevChild(key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 int Form::twipsToPixelsX(int twips) const {

@@ -1,6 +1,7 @@
 #include "rt/paths.h"
 
 #include "rt/error.h"
+#include "rt/program_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,7 +47,9 @@ QString programDirectory() {
     if (!programDirectoryOverride().isEmpty()) {
         return programDirectoryOverride();
     }
-    return QFileInfo(executablePath()).absolutePath();
+    static const QString directory =
+        programDirectoryOf(QFileInfo(executablePath()).absolutePath(), userProgramFolder());
+    return directory;
 }
 
 QString programName() {

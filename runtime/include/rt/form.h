@@ -11,7 +11,9 @@ namespace rt {
 void runHandler(const std::function<void()>& handler);
 
 // The base of every program's window: a client area and controls laid out in twips (1440 to the
-// inch), placed on the screen where the window system puts new windows.
+// inch), placed on the screen where the window system puts new windows. Its text is in a font of
+// a fixed point size, so that captions keep fitting their controls at any DPI. Enter presses the
+// focused button; Ctrl+Tab moves on from a control that takes Tab itself.
 class Form : public QWidget {
     Q_OBJECT
 
@@ -23,6 +25,8 @@ class Form : public QWidget {
     int twipsToPixelsY(int twips) const;
 
   protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
     void setClientSizeTwips(int width, int height);
     void placeTwips(QWidget* control, int left, int top, int width, int height);
 

@@ -9,7 +9,8 @@ namespace rt {
 // found"; a name without a directory stays relative to the current directory.
 QString hostPath(const QString& programPath);
 
-// The folder that holds the running program, where it keeps its data files.
+// The folder that holds the running program, where it keeps its data files; for programs
+// installed for all users, the user's own folder (program_folder.h).
 QString programDirectory();
 
 // The running program's own name; it titles its message and input boxes.

@@ -1,0 +1,108 @@
+#include "rt/dialogs.h"
+#include "rt/form.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Two buttons and a text box, each counting what reaches it.
+class TwoButtons : public rt::Form {
+  public:
+    TwoButtons() : first(new QPushButton("Назад", this)), second(new QPushButton("Далее", this)) {
+        text = new QLineEdit(this);
+        connect(first, &QPushButton::clicked, this, [this] { ++firstClicks; });
+        connect(second, &QPushButton::clicked, this, [this] { ++secondClicks; });
+    }
+    QPushButton* first;
+    QPushButton* second;
+    QLineEdit* text;
+    int firstClicks = 0;
+    int secondClicks = 0;
+};
+
+TEST(Keyboard, EnterPressesTheFocusedButtonOnly) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int secondClicks;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, 1}, {Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {Qt::Key_Space, Qt::NoModifier, 1},  {Qt::Key_Return, Qt::ControlModifier, 0},
+        {Qt::Key_Escape, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases) {
+        TwoButtons window;
+        window.show();
+        window.second->setFocus();
+        QTest::keyClick(window.second, c.key, c.modifiers);
+        EXPECT_EQ(window.secondClicks, c.secondClicks) << c.key;
+        EXPECT_EQ(window.firstClicks, 0) << c.key;
+    }
+}
+
+TEST(Keyboard, EnterInATextBoxPressesNoButton) {
+    TwoButtons window;
+    window.show();
+    window.text->setFocus();
+    QTest::keyClick(window.text, Qt::Key_Return);
+    EXPECT_EQ(window.firstClicks + window.secondClicks, 0);
+}
+
+TEST(Keyboard, CtrlTabLeavesATextThatTakesTab) {
+    struct TextAndButton : rt::Form {
+        QTextEdit* text = new QTextEdit(this);
+        QPushButton* button = new QPushButton("Сохранить", this);
+    } window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.text->setFocus();
+    QTest::keyClick(window.text, Qt::Key_Tab);
+    EXPECT_EQ(window.text->toPlainText(), QStringLiteral("\t"));
+    QTest::keyClick(window.text, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window.button);
+    QTest::keyClick(window.button, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window.text);
+    EXPECT_EQ(window.text->toPlainText(), QStringLiteral("\t"));
+}
+
+// Runs `act` on the real modal box once it is up, from inside its own event loop.
+void onceTheBoxShows(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act = std::move(act)] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        act(box);
+    });
+}
+
+TEST(Keyboard, EscapeCancelsTheInputBoxAndEnterAcceptsIt) {
+    struct Case {
+        Qt::Key key;
+        QString answer;
+    };
+    const Case cases[] = {{Qt::Key_Escape, QString()}, {Qt::Key_Return, QStringLiteral("Petrov")}};
+    for (const Case& c : cases) {
+        onceTheBoxShows([key = c.key](QWidget* box) {
+            QTest::keyClicks(box->findChild<QLineEdit*>(), "Petrov");
+            QTest::keyClick(box, key);
+        });
+        EXPECT_EQ(rt::inputBox(QStringLiteral("Фамилия")), c.answer) << c.key;
+    }
+}
+
+TEST(Keyboard, EscapeAnswersNoToAQuestion) {
+    onceTheBoxShows([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(rt::msgBox(QStringLiteral("Удалить?"), rt::kYesNo + rt::kCritical), rt::kNo);
+}
+
+}  // namespace

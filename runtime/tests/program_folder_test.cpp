@@ -1,0 +1,86 @@
+#include "rt/program_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A folder of programs as an install leaves it, and a home for the user's folder.
+class ProgramFolderOf : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(root_.isValid());
+        QDir().mkpath(programs());
+        put(programs() + "/recordbook", "program");
+        put(programs() + "/help.txt", "Помощь\r\n");
+        put(programs() + "/Game.txt", "a   b");
+    }
+
+    QString programs() const { return root_.filePath("opt/fileprograms"); }
+    // Deeper than any folder there is, so that making it shows.
+    QString user() const { return root_.filePath("home/user/.local/share/fileprograms"); }
+
+    static void put(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    static QByteArray bytesOf(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+    QStringList userFiles() const {
+        return QDir(user()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    QTemporaryDir root_;
+};
+
+TEST_F(ProgramFolderOf, AFolderWithoutTheMarkerIsItsOwnProgramDirectory) {
+    EXPECT_EQ(rt::programDirectoryOf(programs(), user()), programs());
+    EXPECT_FALSE(QDir(user()).exists());
+}
+
+TEST_F(ProgramFolderOf, AnInstalledFolderGivesTheUserAFolderWithTheSamples) {
+    put(programs() + "/installed", "help.txt\r\n\nGame.txt\n");
+    EXPECT_EQ(rt::programDirectoryOf(programs(), user()), user());
+    EXPECT_EQ(userFiles(), (QStringList{"Game.txt", "help.txt"}));
+    EXPECT_EQ(bytesOf(user() + "/help.txt"), bytesOf(programs() + "/help.txt"));
+    EXPECT_EQ(bytesOf(user() + "/Game.txt"), QByteArray("a   b"));
+    EXPECT_TRUE(QFileInfo(user() + "/Game.txt").isWritable());
+}
+
+TEST_F(ProgramFolderOf, TheUsersFilesAreNeverReplacedAndMissingSamplesComeBack) {
+    put(programs() + "/installed", "help.txt\nGame.txt\n");
+    rt::programDirectoryOf(programs(), user());
+    put(user() + "/help.txt", "changed by helpedit");
+    ASSERT_TRUE(QFile::remove(user() + "/Game.txt"));
+    put(user() + "/ГруппаМенежмент", "records");
+
+    EXPECT_EQ(rt::programDirectoryOf(programs(), user()), user());
+    EXPECT_EQ(bytesOf(user() + "/help.txt"), QByteArray("changed by helpedit"));
+    EXPECT_EQ(bytesOf(user() + "/Game.txt"), QByteArray("a   b"));
+    EXPECT_EQ(userFiles(), (QStringList{"Game.txt", "help.txt", "ГруппаМенежмент"}));
+}
+
+TEST_F(ProgramFolderOf, ASampleMissingFromTheInstallIsSkipped) {
+    put(programs() + "/installed", "absent.txt\nGame.txt\n");
+    EXPECT_EQ(rt::programDirectoryOf(programs(), user()), user());
+    EXPECT_EQ(userFiles(), QStringList{"Game.txt"});
+}
+
+TEST(UserProgramFolder, LiesInTheUsersDataFolder) {
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", "/home/someone/data");
+    EXPECT_EQ(rt::userProgramFolder(), QStringLiteral("/home/someone/data/fileprograms"));
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(rt::userProgramFolder(), QDir::homePath() + "/.local/share/fileprograms");
+    if (!previous.isNull()) {
+        qputenv("XDG_DATA_HOME", previous);
+    }
+}
+
+}  // namespace
