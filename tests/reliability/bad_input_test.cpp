@@ -1,0 +1,183 @@
+// Bad input of every kind, each with its defined outcome: what the program does with it by design,
+// never a crash, a hang or a half-written file.
+#include "program_fixture.h"
+
+#include "helpedit/form1.h"
+#include "recordbook/form1.h"
+#include "roster/rosteradd/form1.h"
+#include "roster/rosterview/form1.h"
+
+#include "rt/codepage.h"
+#include "rt/fixed_string.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <random>
+
+namespace reliability {
+namespace {
+
+QByteArray randomBytes(qsizetype size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& b : bytes) {
+        b = static_cast<char>(byte(random));
+    }
+    return bytes;
+}
+
+QByteArray everyByteValue() {
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b) {
+        bytes += static_cast<char>(b);
+    }
+    return bytes;
+}
+
+QByteArray cp(const QString& text) {
+    return rt::cp1251::encode(text);
+}
+
+using BadInput = rt::testing::ProgramFolderTest;
+
+// The record book counts the records by rounding and shows record 1, padded when the file is
+// shorter; "Далее" stops at the last record counted. Browsing stores the records in place, so the
+// file keeps its length.
+TEST_F(BadInput, RecordFiles) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        int records;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", 1},
+        {"1 byte", cp("И"), 1},
+        {"22 bytes", cp("Иванов              5 "), 1},
+        {"24 bytes", cp("Иванов              5  П"), 1},
+        {"random bytes", randomBytes(1000, 1), 43},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("ГруппаМенежмент", c.file);
+        recordbook::Form1 form;
+        form.show();
+        QByteArray first = c.file.left(23);
+        EXPECT_EQ(form.findChild<QLineEdit*>("Text1")->text(),
+                  rt::trim(rt::cp1251::decode(first.left(20))));
+        EXPECT_EQ(form.findChild<QLineEdit*>("Text2")->text(),
+                  rt::trim(rt::cp1251::decode(first.mid(20))));
+
+        dialogs_.answerMessages({rt::kOk});
+        const size_t messagesBefore = dialogs_.messages().size();
+        int shown = 1;
+        while (dialogs_.messages().size() == messagesBefore && shown <= c.records) {
+            clickButton(&form, "Command1", 1);
+            shown += dialogs_.messages().size() == messagesBefore ? 1 : 0;
+        }
+        EXPECT_EQ(shown, c.records);
+        EXPECT_EQ(dialogs_.messages().back(), "Это последняя запись");
+        EXPECT_EQ(bytesOf("ГруппаМенежмент").size(), c.file.size());
+        EXPECT_TRUE(dialogs_.reports().empty());
+        rt::files().abandonAll();
+    }
+}
+
+// The lines of `bytes` as line reading takes them: up to each LF, less one CR before it; the
+// last line may lack its LF.
+QStringList linesOf(const QByteArray& bytes) {
+    QList<QByteArray> pieces = bytes.split('\n');
+    if (pieces.back().isEmpty()) {
+        pieces.removeLast();
+    }
+    QStringList lines;
+    for (QByteArray& piece : pieces) {
+        if (piece.endsWith('\r')) {
+            piece.chop(1);
+        }
+        lines << rt::cp1251::decode(piece);
+    }
+    return lines;
+}
+
+// rosterview lists whatever lines the roster holds, as they stand.
+TEST_F(BadInput, RostersListed) {
+    const QByteArray line = cp("\"Иванов              \",\"5  \"");
+    struct Case {
+        const char* name;
+        QByteArray roster;
+        QStringList lines;
+    };
+    const std::vector<Case> cases = {
+        {"LF line ends",
+         line + "\n" + line + "\n",
+         {rt::cp1251::decode(line), rt::cp1251::decode(line)}},
+        {"no final line end",
+         line + "\r\n" + line,
+         {rt::cp1251::decode(line), rt::cp1251::decode(line)}},
+        {"unclosed quote", cp("\"Иванов,\"5\r\n\"Петров\r\n"), {"\"Иванов,\"5", "\"Петров"}},
+        {"empty line",
+         line + "\r\n\r\n" + line + "\r\n",
+         {rt::cp1251::decode(line), "", rt::cp1251::decode(line)}},
+        {"1 MB line", QByteArray(1 << 20, 'x') + "\r\n", {QString(1 << 20, u'x')}},
+        {"random bytes", randomBytes(1 << 16, 2), linesOf(randomBytes(1 << 16, 2))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("ГруппаЭкономистов", c.roster);
+        EXPECT_EQ(linesOf(c.roster), c.lines);
+        rosterview::Form1 form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        auto* list = form.findChild<QListWidget*>("List1");
+        QStringList listed;
+        for (int i = 0; i < list->count(); ++i) {
+            listed << list->item(i)->text();
+        }
+        EXPECT_EQ(listed, c.lines);
+        EXPECT_EQ(bytesOf("ГруппаЭкономистов"), c.roster);
+    }
+}
+
+// Appending goes after the last byte, whatever it is: without a final line end the first new
+// line continues the old last one, as the append mode writes it.
+TEST_F(BadInput, RosterWithoutFinalLineEndAppendedTo) {
+    const QByteArray old = cp("\"Иванов              \",\"5  \"");
+    writeFile("ГруппаЭкономистов", old);
+    dialogs_.answerInputs({"Петров", "4", "Сидоров", "3", "Орлов", "5"});
+    EXPECT_EQ(runStartUp<rosteradd::Form1>(), 0);
+    EXPECT_EQ(bytesOf("ГруппаЭкономистов"), old + cp("\"Петров              \",\"4  \"\r\n"
+                                                     "\"Сидоров             \",\"3  \"\r\n"
+                                                     "\"Орлов               \",\"5  \"\r\n"));
+}
+
+// Loaded whole and saved unchanged, each help text comes back with one CR LF more.
+TEST_F(BadInput, HelpTexts) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+    };
+    const std::vector<Case> cases = {
+        {"NUL bytes", QByteArray("\0начало\0\0\r\nконец\0", 22)},
+        {"every byte value", everyByteValue() + everyByteValue()},
+        {"20 MB", QByteArray(cp("Справка по программе: строка из шестидесяти знаков.  \r\n"))
+                      .repeated((20 << 20) / 55)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("help.txt", c.text);
+        helpedit::Form1 form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(form.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        EXPECT_TRUE(dialogs_.reports().empty());
+        EXPECT_EQ(bytesOf("help.txt"), c.text + "\r\n");
+    }
+}
+
+}  // namespace
+}  // namespace reliability

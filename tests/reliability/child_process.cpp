@@ -1,0 +1,99 @@
+#include "child_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <sys/prctl.h>
+
+#include <csignal>
+
+#include <iostream>
+#include <thread>
+
+namespace reliability {
+
+namespace {
+constexpr int kPatienceMs = 60'000;
+}  // namespace
+
+QString builtProgram(const QString& name) {
+    return QDir(QStringLiteral(FP_PROGRAMS_DIR)).filePath(name);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return {};
+    }
+    return file.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+int killCount() {
+    return qEnvironmentVariableIsSet("FP_STRESS") ? 50 : 10;
+}
+
+Child::Child(const QString& program, const QStringList& arguments, const QString& folder) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process_.setProcessEnvironment(environment);
+    process_.setWorkingDirectory(folder);
+    // A program that outlives a killed test would wait with its window for ever.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process_.start(program, arguments);
+    EXPECT_TRUE(process_.waitForStarted(kPatienceMs)) << program.toStdString();
+}
+
+Child::~Child() {
+    kill();
+}
+
+bool Child::waitForLine(const QByteArray& line) {
+    while (!process_.canReadLine()) {
+        if (!running() || !process_.waitForReadyRead(kPatienceMs)) {
+            return false;
+        }
+    }
+    return process_.readLine().trimmed() == line;
+}
+
+int Child::waitForExit() {
+    if (!process_.waitForFinished(kPatienceMs) || process_.exitStatus() != QProcess::NormalExit) {
+        return -1;
+    }
+    return process_.exitCode();
+}
+
+void Child::kill() {
+    if (running()) {
+        process_.kill();
+        process_.waitForFinished(kPatienceMs);
+    }
+}
+
+QString Child::errors() {
+    return QString::fromUtf8(process_.readAllStandardError());
+}
+
+Moments::Moments() {
+    std::random_device device;
+    unsigned seed = device();
+    std::cout << "kill moments from seed " << seed << std::endl;
+    random_.seed(seed);
+}
+
+void Moments::sleepUpTo(std::chrono::microseconds limit) {
+    std::uniform_int_distribution<std::chrono::microseconds::rep> draw(0, limit.count());
+    std::this_thread::sleep_for(std::chrono::microseconds(draw(random_)));
+}
+
+}  // namespace reliability

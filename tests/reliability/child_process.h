@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <random>
+
+// Real programs in processes of their own, and the random moments at which the tests kill them.
+namespace reliability {
+
+// A program as built, in the folder that holds all of them.
+QString builtProgram(const QString& name);
+
+QByteArray readAll(const QString& path);
+void writeAll(const QString& path, const QByteArray& bytes);
+
+// How many times each kill test kills its program: a few in the normal suite, more under stress.
+int killCount();
+
+// A program started headless, killed (SIGKILL) when it goes if it is still running.
+class Child {
+  public:
+    Child(const QString& program, const QStringList& arguments, const QString& folder);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool running() const { return process_.state() != QProcess::NotRunning; }
+    // Waits for a line the program prints; false if it ends or is silent for a minute.
+    bool waitForLine(const QByteArray& line);
+    // Waits for the program to end by itself; its exit status, or -1 when it crashed or hung.
+    int waitForExit();
+    void kill();
+    // What the program wrote to standard error, for failure messages.
+    QString errors();
+
+  private:
+    QProcess process_;
+};
+
+// Moments drawn at random; the seed goes into the test's output, beside any failure it led to.
+class Moments {
+  public:
+    Moments();
+    // Sleeps for a moment between none and `limit`.
+    void sleepUpTo(std::chrono::microseconds limit);
+
+  private:
+    std::mt19937 random_;
+};
+
+}  // namespace reliability

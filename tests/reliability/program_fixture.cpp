@@ -1,0 +1,15 @@
+#include "program_fixture.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QTest>
+
+namespace reliability {
+
+void clickButton(QWidget* window, const char* array, int index) {
+    QAbstractButton* button = window->findChild<QButtonGroup*>(array)->button(index);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+}  // namespace reliability

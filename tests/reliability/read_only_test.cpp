@@ -1,0 +1,191 @@
+// A program folder that is read-only, and a home folder for "C:\Новый" that is. Every program that
+// writes there ends with the runtime's report, and every file keeps its bytes; a writable file in
+// the read-only folder is changed in place or not at all. As root no permission bit stops a
+// write, so under root these tests run again as the user nobody.
+#include "child_process.h"
+#include "program_fixture.h"
+#include "unprivileged.h"
+
+#include "demos/printdemo/form1.h"
+#include "demos/writedemo/form1.h"
+#include "helpedit/form1.h"
+#include "recordbook/form1.h"
+#include "roster/rosteradd/form1.h"
+#include "roster/rostermake/form1.h"
+#include "roster/rosterview/form1.h"
+#include "spacesqueeze/form1.h"
+
+#include "rt/codepage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <map>
+
+namespace reliability {
+namespace {
+
+QByteArray cp(const QString& text) {
+    return rt::cp1251::encode(text);
+}
+
+const std::map<QString, QByteArray>& dataFiles() {
+    static const std::map<QString, QByteArray> files = {
+        {"ГруппаМенежмент", cp("Иванов              5  Петров              4  ")},
+        {"ГруппаЭкономистов", cp("\"Иванов              \",\"5  \"\r\n")},
+        {"help.txt", cp("Справка\r\n")},
+        {"Game.txt", "a  b"},
+        {"ЕщеПример", cp("старый пример\r\n")},
+    };
+    return files;
+}
+
+class ReadOnlyFolder : public rt::testing::ProgramFolderTest {
+  protected:
+    void SetUp() override {
+        std::string whyUnavailable;
+        privilege_ = rerunUnprivileged(whyUnavailable);
+        if (privilege_ == Privilege::Unavailable) {
+            GTEST_SKIP() << whyUnavailable;
+        }
+        if (privilege_ == Privilege::Unprivileged) {
+            previousHome_ = qgetenv("HOME");
+            qputenv("HOME", home_.path().toUtf8());
+        }
+    }
+
+    void TearDown() override {
+        if (privilege_ == Privilege::Unprivileged) {
+            makeWritable();
+            qputenv("HOME", previousHome_);
+        }
+    }
+
+    bool ranAsNobody() const { return privilege_ == Privilege::RanAsNobody; }
+
+    // Every program's data file, and "C:\Новый"; then their folders read-only, the files too
+    // unless they are to stay writable.
+    void makeReadOnly(bool filesWritable) {
+        makeWritable();
+        for (const auto& [name, bytes] : dataFiles()) {
+            writeFile(name, bytes);
+            setFilePermissions(pathOf(name), filesWritable);
+        }
+        writeAll(homeFile(), dataFiles().at("ЕщеПример"));
+        setFilePermissions(homeFile(), filesWritable);
+        for (const QString& folder : {folder_.path(), home_.path()}) {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        }
+    }
+
+    QString homeFile() const { return home_.filePath("Новый"); }
+
+    QTemporaryDir home_;
+
+  private:
+    static void setFilePermissions(const QString& path, bool writable) {
+        QFile::setPermissions(path, writable ? QFile::ReadOwner | QFile::WriteOwner
+                                             : QFile::Permissions(QFile::ReadOwner));
+    }
+    void makeWritable() {
+        for (const QString& folder : {folder_.path(), home_.path()}) {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+                setFilePermissions(file.filePath(), true);
+            }
+        }
+    }
+
+    Privilege privilege_ = Privilege::Unprivileged;
+    QByteArray previousHome_;
+};
+
+struct Case {
+    const char* program;
+    std::function<int(rt::testing::ScriptedDialogs&)> run;
+    // The exit status with the files read-only, and with them writable.
+    int statusReadOnly;
+    int statusWritable;
+    // What the program adds to the roster, in place, when it can.
+    QByteArray appendedWhenWritable = {};
+};
+
+template <class Window>
+int pressing(const char* button) {
+    return runAndDo<Window>(
+        [button](Window& window) { window.template findChild<QPushButton*>(button)->click(); });
+}
+
+const std::vector<Case>& cases() {
+    using Dialogs = rt::testing::ScriptedDialogs;
+    static const std::vector<Case> all = {
+        {"recordbook deleting",
+         [](Dialogs& dialogs) {
+             dialogs.answerMessages({rt::kYes});
+             return runAndDo<recordbook::Form1>(
+                 [](recordbook::Form1& window) { clickButton(&window, "Command1", 4); });
+         },
+         70, 70},
+        {"rostermake", [](Dialogs&) { return runStartUp<rostermake::Form1>(); }, 70, 70},
+        {"rosteradd",
+         [](Dialogs& dialogs) {
+             dialogs.answerInputs({"Петров", "4", "Сидоров", "3", "Орлов", "5"});
+             return runStartUp<rosteradd::Form1>();
+         },
+         70, 0,
+         cp("\"Петров              \",\"4  \"\r\n\"Сидоров             \",\"3  \"\r\n"
+            "\"Орлов               \",\"5  \"\r\n")},
+        {"rosterview", [](Dialogs&) { return runStartUp<rosterview::Form1>(); }, 0, 0},
+        {"helpedit saving", [](Dialogs&) { return pressing<helpedit::Form1>("Command1"); }, 70, 70},
+        {"spacesqueeze", [](Dialogs&) { return runStartUp<spacesqueeze::Form1>(); }, 70, 70},
+        {"writedemo", [](Dialogs&) { return runStartUp<writedemo::Form1>(); }, 70, 70},
+        {"printdemo", [](Dialogs&) { return runStartUp<printdemo::Form1>(); }, 70, 70},
+    };
+    return all;
+}
+
+TEST_F(ReadOnlyFolder, EveryWritingProgramEndsWithTheReportAndChangesNothing) {
+    if (ranAsNobody()) {
+        return;
+    }
+    for (bool filesWritable : {false, true}) {
+        SCOPED_TRACE(filesWritable ? "files writable" : "files read-only");
+        for (const Case& c : cases()) {
+            SCOPED_TRACE(c.program);
+            makeReadOnly(filesWritable);
+            const QStringList names = fileNames();
+            int status;
+            std::vector<QString> reports;
+            {
+                rt::testing::ScriptedDialogs boxes;
+                status = c.run(boxes);
+                reports = boxes.reports();
+            }
+            rt::testing::setDialogs(&dialogs_);
+
+            int expected = filesWritable ? c.statusWritable : c.statusReadOnly;
+            EXPECT_EQ(status, expected);
+            if (expected == 0) {
+                EXPECT_TRUE(reports.empty());
+            } else {
+                ASSERT_EQ(reports.size(), 1u);
+                EXPECT_TRUE(reports.front().startsWith("Ошибка 70: "))
+                    << reports.front().toStdString();
+            }
+            for (const auto& [name, bytes] : dataFiles()) {
+                bool appended = filesWritable && name == "ГруппаЭкономистов";
+                EXPECT_EQ(bytesOf(name), appended ? bytes + c.appendedWhenWritable : bytes)
+                    << name.toStdString();
+            }
+            EXPECT_EQ(fileNames(), names);
+            EXPECT_EQ(readAll(homeFile()), dataFiles().at("ЕщеПример"));
+            EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files), QStringList{"Новый"});
+        }
+    }
+}
+
+}  // namespace
+}  // namespace reliability
