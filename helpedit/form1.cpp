@@ -61,6 +61,9 @@ Form1::Form1(QWidget* parent)
     setClientSizeTwips(4680, 3195);
     RichTextBox1->setObjectName("RichTextBox1");
     RichTextBox1->setAcceptRichText(false);
+    // Lines wrap between words only: breaking a long run without spaces anywhere makes the box
+    // lay a large text out for minutes.
+    RichTextBox1->setWordWrapMode(QTextOption::WordWrap);
     placeTwips(RichTextBox1, 120, 120, 2295, 2775);
     Command1->setObjectName("Command1");
     placeTwips(Command1, 2640, 120, 1815, 495);

@@ -166,6 +166,8 @@ TEST_F(BadInput, HelpTexts) {
         {"every byte value", everyByteValue() + everyByteValue()},
         {"20 MB", QByteArray(cp("Справка по программе: строка из шестидесяти знаков.  \r\n"))
                       .repeated((20 << 20) / 55)},
+        // One line of 1 MB with no space in it: wrapping it anywhere took minutes to lay out.
+        {"a 1 MB line without spaces", QByteArray(1 << 20, 'x')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
