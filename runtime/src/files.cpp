@@ -64,9 +64,8 @@ OpenFile::OpenFile(Mode mode, QString path, BufferedFile data, qint64 recordLeng
 }
 
 OpenFile::~OpenFile() {
-    if (!replaces_.isEmpty() && data_.raw().isOpen()) {
-        data_.raw().close();
-        ::unlink(sys::encodedName(data_.path()).constData());
+    if (!replaces_.isEmpty()) {
+        data_.raw().discard();
     }
 }
 
@@ -77,14 +76,9 @@ void OpenFile::close() {
     }
     // Flushed, on disk, and only then in place of the old file.
     data_.sync();
-    data_.close();
-    try {
-        sys::rename(data_.path(), replaces_);
-    } catch (...) {
-        ::unlink(sys::encodedName(data_.path()).constData());
-        throw;
-    }
+    data_.raw().replace(replaces_);
     replaces_.clear();
+    data_.close();
 }
 
 constinit FileTable fileTable;

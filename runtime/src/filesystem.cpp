@@ -49,7 +49,6 @@ void copyReplacing(const QString& source, const QString& target) {
     QString to = hostPath(target);
     RawFile input = RawFile::open(from, false, RawFile::Create::No);
     RawFile copy = RawFile::createBeside(to);
-    QString copyPath = copy.path();
     try {
         copy.copyPermissionsFrom(QFileInfo::exists(to) ? to : from);
         constexpr qint64 kBlock = 1 << 20;
@@ -72,10 +71,10 @@ void copyReplacing(const QString& source, const QString& target) {
             offset += got;
         }
         copy.sync();
+        copy.replace(to);
         copy.close();
-        sys::rename(copyPath, to);
     } catch (...) {
-        ::unlink(sys::encodedName(copyPath).constData());
+        copy.discard();
         throw;
     }
 }

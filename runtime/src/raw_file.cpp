@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
@@ -46,19 +49,75 @@ RawFile RawFile::createBeside(const QString& target) {
     if (int injected = sys::injectedFault(sys::Op::Open, target)) {
         throwSystemError(injected, target);
     }
+    QByteArray folder = sys::encodedName(QFileInfo(target).absolutePath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        RawFile file(fd, target);
+        file.beside_ = true;
+        file.unnamed_ = true;
+        return file;
+    }
+    // A file system without unnamed files gets a named one.
     QByteArray pattern = sys::encodedName(target) + ".~XXXXXX";
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) {
             throw RuntimeError(ErrorCode::PathNotFound, target, ENOENT);
         }
         throwSystemError(errno, target);
     }
-    return RawFile(fd, QString::fromUtf8(pattern));
+    RawFile file(fd, QString::fromUtf8(pattern));
+    file.beside_ = true;
+    return file;
+}
+
+void RawFile::replace(const QString& target) {
+    if (!unnamed_) {
+        sys::rename(path_, target);
+        beside_ = false;
+        path_ = target;
+        return;
+    }
+    // An unnamed file gets a name beside the target only for the moment of the rename.
+    QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+    QByteArray name;
+    for (;;) {
+        name = sys::encodedName(target) + ".~" +
+               QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            break;
+        }
+        if (errno != EEXIST) {
+            throwSystemError(errno, target);
+        }
+    }
+    try {
+        sys::rename(QString::fromUtf8(name), target);
+    } catch (...) {
+        ::unlink(name.constData());
+        throw;
+    }
+    beside_ = false;
+    unnamed_ = false;
+    path_ = target;
+}
+
+void RawFile::discard() {
+    if (fd_ >= 0) {
+        ::close(std::exchange(fd_, -1));
+    }
+    if (beside_ && !unnamed_) {
+        ::unlink(sys::encodedName(path_).constData());
+    }
+    beside_ = false;
 }
 
 RawFile::RawFile(RawFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      beside_(std::exchange(other.beside_, false)),
+      unnamed_(std::exchange(other.unnamed_, false)) {}
 
 RawFile& RawFile::operator=(RawFile&& other) noexcept {
     if (this != &other) {
@@ -67,14 +126,15 @@ RawFile& RawFile::operator=(RawFile&& other) noexcept {
         }
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
+        beside_ = std::exchange(other.beside_, false);
+        unnamed_ = std::exchange(other.unnamed_, false);
     }
     return *this;
 }
 
 RawFile::~RawFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
+    // A file made to replace another, and never put in its place, goes with its handle.
+    discard();
 }
 
 qint64 RawFile::readAt(qint64 offset, char* into, qint64 count) {

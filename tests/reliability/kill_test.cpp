@@ -190,6 +190,8 @@ TEST_F(SpaceSqueezeKill, GameFileHoldsItsOldOrItsWholeSqueezedText) {
               << " the squeezed one; " << filesLeft() - 2
               << " unfinished copies of it left beside it)" << std::endl;
     EXPECT_EQ(lost, 0);
+    // A copy killed before it took Game.txt's place had no name to leave behind.
+    EXPECT_EQ(filesLeft(), 2);
 }
 
 // Record n of the test's file: distinct, so that any record out of place shows.

@@ -13,7 +13,9 @@ class RawFile {
 
     // Opens `path` for reading, or for reading and writing when `writable`.
     static RawFile open(const QString& path, bool writable, Create create);
-    // Creates a new, empty file with a unique name beside `target` (for an atomic replace).
+    // Creates a new, empty file beside `target`, to replace it in one step with replace(). Where
+    // the file system allows, the file has no name until then, so a process killed before it
+    // leaves nothing behind.
     static RawFile createBeside(const QString& target);
 
     RawFile(RawFile&& other) noexcept;
@@ -38,6 +40,10 @@ class RawFile {
     void sync();
     // Copies the permission bits of the file at `path`, when there is one.
     void copyPermissionsFrom(const QString& path);
+    // Puts this file, made by createBeside, in the place of `target` in one step (sync first).
+    void replace(const QString& target);
+    // Closes a file made by createBeside without replacing anything, and removes it.
+    void discard();
     // Closes, reporting a failure that the destructor would have to swallow.
     void close();
 
@@ -46,6 +52,10 @@ class RawFile {
 
     int fd_ = -1;
     QString path_;
+    // Made by createBeside and not yet in the place of its target.
+    bool beside_ = false;
+    // Such a file without a name; path_ is then the file it is to replace.
+    bool unnamed_ = false;
 };
 
 }  // namespace rt
