@@ -61,3 +61,4 @@ if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz: ${#failed[@]} target(s) failed: ${failed[*]}; inputs in $build/artifacts/" >&2
   exit 1
 fi
+echo "fuzz: ${#TARGETS[@]} passed, 0 failed"

@@ -129,6 +129,8 @@ TEST_F(FilesTest, OutputReplacesTheOldFileOnlyWhenClosed) {
     rt::print(1, {"new"});
     rt::files().flushAll();
     EXPECT_EQ(bytesOf("f"), QByteArray("old\r\n"));
+    // The new text has no name of its own yet: a kill now would leave nothing behind.
+    EXPECT_EQ(fileNames(), QStringList{QStringLiteral("f")});
     rt::close(1);
     EXPECT_EQ(bytesOf("f"), QByteArray("new\r\n"));
     EXPECT_EQ(fileNames(), QStringList{QStringLiteral("f")});
