@@ -9,7 +9,6 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <memory>
 

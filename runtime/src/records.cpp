@@ -49,8 +49,7 @@ void putRecord(qint16 number, qint64 recordNumber, QByteArrayView bytes) {
     file.data().write(offset, record.constData(), record.size());
 }
 
-void throwBadPosition(qint16 number, qint64 position) {
-    Q_UNUSED(position);
+void throwBadPosition(qint16 number) {
     throw RuntimeError(ErrorCode::BadRecordNumber, files().file(number, ~0).path());
 }
 

@@ -43,12 +43,12 @@ void put(qint16 number, qint64 recordNumber, const Record& record) {
     }
 }
 
-[[noreturn]] void throwBadPosition(qint16 number, qint64 position);
+[[noreturn]] void throwBadPosition(qint16 number);
 
 inline unsigned char getByte(qint16 number, qint64 position) {
     OpenFile& file = files().file(number, modes(Mode::Binary));
     if (position < 1) {
-        throwBadPosition(number, position);
+        throwBadPosition(number);
     }
     int byte = file.data().byteAt(position - 1);
     if (byte < 0) {
@@ -61,7 +61,7 @@ inline unsigned char getByte(qint16 number, qint64 position) {
 inline void putByte(qint16 number, qint64 position, unsigned char byte) {
     OpenFile& file = files().file(number, modes(Mode::Binary));
     if (position < 1) {
-        throwBadPosition(number, position);
+        throwBadPosition(number);
     }
     file.data().putByte(position - 1, static_cast<char>(byte));
 }
