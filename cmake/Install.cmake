@@ -15,14 +15,12 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
   endif()
 endif()
 
-set(FP_PROGRAMS recordbook rostermake rosterview rosteradd helpedit spacesqueeze printdemo
-  writedemo)
-set(FP_SAMPLES help.txt Game.txt)
-
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/README DESTINATION .)
 if(FP_SYSTEM_INSTALL)
   # Tells the runtime to give each user a folder of their own, seeded with the samples it lists.
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/installed DESTINATION .)
+  string(REPLACE ";" "\n" sample_lines "${FP_SAMPLES}")
+  file(WRITE ${CMAKE_BINARY_DIR}/installed "${sample_lines}\n")
+  install(FILES ${CMAKE_BINARY_DIR}/installed DESTINATION .)
 endif()
 install(CODE "
   set(FP_SYSTEM_INSTALL ${FP_SYSTEM_INSTALL})

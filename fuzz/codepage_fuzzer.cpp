@@ -4,6 +4,7 @@
 #include "fuzz_support.h"
 
 #include "rt/codepage.h"
+#include "rt/detail/codepage_tables.h"
 
 #include <QSet>
 

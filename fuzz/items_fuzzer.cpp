@@ -2,7 +2,9 @@
 // to the end of the file always ends; the only error on the way is reading past the end.
 #include "fuzz_support.h"
 
-#include "rt/buffered_file.h"
+#include "rt/detail/buffered_file.h"
+#include "rt/detail/open_file.h"
+#include "rt/error.h"
 #include "rt/files.h"
 #include "rt/sequential.h"
 
@@ -18,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const rt::OpenFile& file = rt::files().file(1, rt::modes(rt::Mode::Input));
     try {
         while (!rt::eof(1)) {
-            qint64 before = file.position;
+            qint64 before = file.position();
             std::vector<QString> items = rt::inputItems(1, 1);
-            qint64 consumed = file.position - before;
-            if (consumed <= 0 || file.position > content.size()) {
+            qint64 consumed = file.position() - before;
+            if (consumed <= 0 || file.position() > content.size()) {
                 fuzz::fail("an item read moves the position on, and not past the end");
             }
             if (items.size() != 1 || items.front().size() > consumed) {

@@ -2,8 +2,9 @@
 // is what lies before the next LF, less one CR before it; the last line may end without an LF.
 #include "fuzz_support.h"
 
-#include "rt/buffered_file.h"
 #include "rt/codepage.h"
+#include "rt/detail/buffered_file.h"
+#include "rt/detail/open_file.h"
 #include "rt/files.h"
 #include "rt/sequential.h"
 
@@ -32,13 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rt::open(path, rt::Mode::Input, 1);
     const rt::OpenFile& file = rt::files().file(1, rt::modes(rt::Mode::Input));
     while (!rt::eof(1)) {
-        qint64 before = file.position;
+        qint64 before = file.position();
         QByteArray line = rt::cp1251::encode(rt::lineInput(1));
-        QByteArray consumed = content.mid(before, file.position - before);
-        if (consumed.isEmpty() || file.position > content.size()) {
+        QByteArray consumed = content.mid(before, file.position() - before);
+        if (consumed.isEmpty() || file.position() > content.size()) {
             fuzz::fail("a line read moves the position on, and not past the end");
         }
-        if (!consumed.endsWith('\n') && file.position != content.size()) {
+        if (!consumed.endsWith('\n') && file.position() != content.size()) {
             fuzz::fail("only the last line ends without an LF");
         }
         qsizetype firstLineFeed = consumed.indexOf('\n');

@@ -3,15 +3,15 @@
 // copy, as a deletion makes, holds the same bytes.
 #include "fuzz_support.h"
 
-#include "rt/buffered_file.h"
+#include "rt/detail/buffered_file.h"
 #include "rt/files.h"
 #include "rt/records.h"
 #include "rt/sequential.h"
-#include "student.h"
+#include "students/student.h"
 
 namespace {
 
-constexpr qint64 kLength = Студент::kRecordLength;
+constexpr qint64 kLength = students::Студент::kRecordLength;
 
 QByteArray paddedToRecords(QByteArray bytes) {
     bytes.resize((bytes.size() + kLength - 1) / kLength * kLength, ' ');
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rt::open(copyPath, rt::Mode::Random, 2, kLength);
     const qint64 records = expected.size() / kLength;
     for (qint64 n = 1; n <= records + 1; ++n) {
-        Студент student;
+        students::Студент student;
         rt::get(1, n, student);
         QByteArray bytes =
             n <= records ? expected.mid((n - 1) * kLength, kLength) : QByteArray(kLength, ' ');

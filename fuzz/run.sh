@@ -12,12 +12,12 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
   exit 2
 fi
 
-TARGETS=(items_fuzzer lines_fuzzer codepage_fuzzer record_file_fuzzer write_roundtrip_fuzzer)
+mapfile -t TARGETS < <(grep '^[a-z]' fuzz/targets.txt)
 build=build-fuzz
 
 mkdir -p "$build"
 if ! { cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-  cmake --build "$build" -j "$(nproc)"; } >"$build/build.log" 2>&1; then
+  cmake --build "$build" -j "${FP_JOBS:-$(nproc)}"; } >"$build/build.log" 2>&1; then
   cat "$build/build.log" >&2
   echo "fuzz: the targets did not build" >&2
   exit 1

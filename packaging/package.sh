@@ -5,11 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-programs=(recordbook rostermake rosterview rosteradd helpedit spacesqueeze printdemo writedemo)
+mapfile -t programs < <(grep '^[a-z]' cmake/programs.txt)
 build=build-package
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DFP_TESTS=OFF -DFP_SYSTEM_INSTALL=ON \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DFP_SYSTEM_INSTALL=ON \
   -DCMAKE_INSTALL_PREFIX=/opt/fileprograms >/dev/null
-cmake --build "$build" -j "$(nproc)" --target "${programs[@]}"
+cmake --build "$build" -j "${FP_JOBS:-$(nproc)}" --target "${programs[@]}"
 
 # The Debian packages of the libraries the programs link. CPack would ask dpkg-shlibdeps too, but
 # only where the file utility is installed, which a plain Debian lacks.

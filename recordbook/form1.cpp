@@ -70,7 +70,7 @@ void Form1::addCommand1(int index) {
 }
 
 void Form1::Form_Initialize() {
-    ДлинаЗаписи = static_cast<qint32>(Студент::kRecordLength);
+    ДлинаЗаписи = static_cast<qint32>(students::Студент::kRecordLength);
     НомерФайла = rt::freeFile();
     ИмяФайла = rt::programDirectory() + "\\ГруппаМенежмент";
     rt::open(ИмяФайла, rt::Mode::Random, НомерФайла, ДлинаЗаписи);
@@ -135,7 +135,7 @@ void Form1::Command1_Click(qint16 Index) {
 
 void Form1::closeEvent(QCloseEvent* event) {
     // The close box does what "Закрыть" does; after "Закрыть" the file is closed already.
-    if (rt::files().isOpen(НомерФайла)) {
+    if (rt::isOpen(НомерФайла)) {
         rt::runHandler([this] { rt::close(НомерФайла); });
     }
     rt::Form::closeEvent(event);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "rt/form.h"
-#include "student.h"
+#include "students/student.h"
 
 #include <QString>
 
@@ -37,7 +37,7 @@ class Form1 : public rt::Form {
     QLineEdit* Text1 = nullptr;
     QLineEdit* Text2 = nullptr;
 
-    Студент Буфер;
+    students::Студент Буфер;
     qint32 ДлинаЗаписи = 0;
     qint32 НомерЗаписи = 0;
     qint32 ЧислоЗаписей = 0;

@@ -9,7 +9,7 @@ QString path() {
     return rt::programDirectory() + "\\ГруппаЭкономистов";
 }
 
-void writeLine(qint16 number, const Студент& student) {
+void writeLine(qint16 number, const students::Студент& student) {
     rt::write(number, {student.Фамилия.text(), student.Оценка.text()});
 }
 

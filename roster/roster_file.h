@@ -1,6 +1,6 @@
 #pragma once
 
-#include "student.h"
+#include "students/student.h"
 
 #include <QString>
 
@@ -13,6 +13,6 @@ QString path();
 
 // Writes `student` on file `number` as one roster line: surname and grade quoted at their full
 // width, 30 bytes with the line end.
-void writeLine(qint16 number, const Студент& student);
+void writeLine(qint16 number, const students::Студент& student);
 
 }  // namespace roster

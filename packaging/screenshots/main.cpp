@@ -1,8 +1,9 @@
 // Renders every program's window as it stands once its start-up is done, with a plain title bar,
 // into OUTDIR/NAME.png. Each program runs in a scratch program folder of its own, with the files
 // and the answers of program_windows.cpp.
-#include "program_windows.h"
+#include "packaging/windows/program_windows.h"
 
+#include "rt/detail/open_file.h"
 #include "rt/dialogs.h"
 #include "rt/error.h"
 #include "rt/files.h"

@@ -1,7 +1,7 @@
 // Every program's window as a user first sees it, at 96 DPI and, when FP_EXPECTED_DPI says so,
 // at 192 DPI: the controls where their twips put them, every text inside its control, every
 // control in reach of the keyboard.
-#include "program_windows.h"
+#include "packaging/windows/program_windows.h"
 
 #include "rt/test_support.h"
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "rt/detail/open_file.h"
 #include "rt/program.h"
 
 #include <functional>

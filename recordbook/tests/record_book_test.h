@@ -1,8 +1,9 @@
 #pragma once
 
-#include "form1.h"
+#include "recordbook/form1.h"
 
 #include "rt/codepage.h"
+#include "rt/detail/open_file.h"
 #include "rt/files.h"
 #include "rt/test_support.h"
 

@@ -1,6 +1,6 @@
 #include "form1.h"
 
-#include "roster_file.h"
+#include "roster/roster_file.h"
 
 #include "rt/dialogs.h"
 #include "rt/files.h"

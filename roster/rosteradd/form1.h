@@ -1,6 +1,6 @@
 #pragma once
 
-#include "student.h"
+#include "students/student.h"
 
 #include "rt/form.h"
 
@@ -17,7 +17,7 @@ class Form1 : public rt::Form {
   private:
     void Form_Load();
 
-    Студент ТекущийСтудент;
+    students::Студент ТекущийСтудент;
 };
 
 }  // namespace rosteradd

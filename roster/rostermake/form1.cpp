@@ -1,6 +1,6 @@
 #include "form1.h"
 
-#include "roster_file.h"
+#include "roster/roster_file.h"
 #include "tab_stop_delegate.h"
 
 #include "rt/dialogs.h"

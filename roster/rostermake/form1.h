@@ -1,6 +1,6 @@
 #pragma once
 
-#include "student.h"
+#include "students/student.h"
 
 #include "rt/form.h"
 
@@ -21,7 +21,7 @@ class Form1 : public rt::Form {
 
     QListWidget* List1;
 
-    Студент ТекущийСтудент;
+    students::Студент ТекущийСтудент;
 };
 
 }  // namespace rostermake

@@ -1,4 +1,4 @@
-#include "rt/buffered_file.h"
+#include "rt/detail/buffered_file.h"
 
 #include <cstring>
 

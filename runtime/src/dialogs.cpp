@@ -12,66 +12,28 @@ namespace rt {
 
 namespace {
 
-QMessageBox::Icon iconOf(int style) {
-    switch (style & 0x70) {
-        case kCritical:
-            return QMessageBox::Critical;
-        case kQuestion:
-            return QMessageBox::Question;
-        case kExclamation:
-            return QMessageBox::Warning;
-        case kInformation:
-            return QMessageBox::Information;
-        default:
-            return QMessageBox::NoIcon;
-    }
-}
-
 // The real boxes. Their buttons are Russian whatever the user's locale.
 class QtDialogs final : public Dialogs {
   public:
     int messageBox(const QString& text, int style) override {
-        QMessageBox box(iconOf(style), programName(), text, QMessageBox::NoButton,
-                        QApplication::activeWindow());
-        struct Choice {
-            const char16_t* caption;
-            QMessageBox::ButtonRole role;
-            int result;
-        };
-        std::vector<Choice> choices;
-        switch (style & 0x7) {
-            case kOkOnly:
-                choices = {{u"ОК", QMessageBox::AcceptRole, kOk}};
-                break;
-            case kOkCancel:
-                choices = {{u"ОК", QMessageBox::AcceptRole, kOk},
-                           {u"Отмена", QMessageBox::RejectRole, kCancel}};
-                break;
-            case kYesNoCancel:
-                choices = {{u"Да", QMessageBox::YesRole, kYes},
-                           {u"Нет", QMessageBox::NoRole, kNo},
-                           {u"Отмена", QMessageBox::RejectRole, kCancel}};
-                break;
-            case kYesNo:
-                choices = {{u"Да", QMessageBox::YesRole, kYes}, {u"Нет", QMessageBox::NoRole, kNo}};
-                break;
-            default:
-                throw RuntimeError(ErrorCode::InvalidCall, QString());
+        const bool yesNo = style == kYesNo + kCritical;
+        if (style != kOkOnly && !yesNo) {
+            throw RuntimeError(ErrorCode::InvalidCall, QString());
         }
-        std::vector<QPushButton*> buttons;
-        for (const Choice& choice : choices) {
-            buttons.push_back(box.addButton(QString::fromUtf16(choice.caption), choice.role));
+        QMessageBox box(yesNo ? QMessageBox::Critical : QMessageBox::NoIcon, programName(), text,
+                        QMessageBox::NoButton, QApplication::activeWindow());
+        if (!yesNo) {
+            box.setDefaultButton(box.addButton(QStringLiteral("ОК"), QMessageBox::AcceptRole));
+            box.exec();
+            return kOk;
         }
-        box.setDefaultButton(buttons.front());
-        // Escape answers with the last button: OK, Cancel, or No.
-        box.setEscapeButton(buttons.back());
+        QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        // Escape, or closing the box, answers No.
+        box.setEscapeButton(no);
         box.exec();
-        for (size_t i = 0; i < buttons.size(); ++i) {
-            if (box.clickedButton() == buttons[i]) {
-                return choices[i].result;
-            }
-        }
-        return choices.back().result;
+        return box.clickedButton() == yes ? kYes : kNo;
     }
 
     QString inputBox(const QString& prompt) override {

@@ -1,7 +1,9 @@
 #include "rt/files.h"
 
+#include "rt/detail/open_file.h"
+#include "rt/detail/syscalls.h"
+#include "rt/error.h"
 #include "rt/paths.h"
-#include "rt/syscalls.h"
 
 #include <QFileInfo>
 
@@ -59,7 +61,7 @@ OpenFile::OpenFile(Mode mode, QString path, BufferedFile data, qint64 recordLeng
       recordLength_(recordLength),
       replaces_(std::move(replaces)) {
     if (mode_ == Mode::Append) {
-        position = data_.size();
+        position_ = data_.size();
     }
 }
 
@@ -153,6 +155,26 @@ void FileTable::throwNotUsable(qint16 number, const OpenFile* open) {
         throw RuntimeError(ErrorCode::BadFileNumber, QStringLiteral("#%1").arg(number));
     }
     throw RuntimeError(ErrorCode::BadFileMode, open->path());
+}
+
+qint16 freeFile() {
+    return files().freeNumber();
+}
+
+void open(const QString& path, Mode mode, qint16 number, qint64 recordLength) {
+    files().open(path, mode, number, recordLength);
+}
+
+void close(qint16 number) {
+    files().close(number);
+}
+
+void closeAll() {
+    files().closeAll();
+}
+
+bool isOpen(qint16 number) {
+    return files().isOpen(number);
 }
 
 }  // namespace rt

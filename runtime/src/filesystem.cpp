@@ -1,10 +1,10 @@
 #include "rt/filesystem.h"
 
+#include "rt/detail/open_file.h"
+#include "rt/detail/raw_file.h"
+#include "rt/detail/syscalls.h"
 #include "rt/error.h"
-#include "rt/files.h"
 #include "rt/paths.h"
-#include "rt/raw_file.h"
-#include "rt/syscalls.h"
 
 #include <QFileInfo>
 

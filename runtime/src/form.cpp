@@ -1,6 +1,6 @@
 #include "rt/form.h"
 
-#include "rt/files.h"
+#include "rt/detail/open_file.h"
 #include "rt/program.h"
 
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "rt/paths.h"
 
+#include "rt/detail/program_folder.h"
 #include "rt/error.h"
-#include "rt/program_folder.h"
 
 #include <QDir>
 #include <QFileInfo>

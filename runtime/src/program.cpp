@@ -1,5 +1,6 @@
 #include "rt/program.h"
 
+#include "rt/detail/open_file.h"
 #include "rt/dialogs.h"
 #include "rt/paths.h"
 
@@ -26,6 +27,26 @@ void fail(const RuntimeError& error) {
         window->hide();
     }
     QCoreApplication::exit(status);
+}
+
+int runWindow(const std::function<std::unique_ptr<QWidget>()>& makeWindow) {
+    int status = 0;
+    try {
+        {
+            std::unique_ptr<QWidget> window = makeWindow();
+            window->show();
+            status = QApplication::exec();
+        }
+        if (status == 0) {
+            files().closeAll();
+        }
+    } catch (const RuntimeError& error) {
+        status = report(error);
+    }
+    if (status != 0) {
+        files().abandonAll();
+    }
+    return status;
 }
 
 }  // namespace rt

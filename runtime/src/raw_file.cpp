@@ -1,7 +1,7 @@
-#include "rt/raw_file.h"
+#include "rt/detail/raw_file.h"
 
+#include "rt/detail/syscalls.h"
 #include "rt/error.h"
-#include "rt/syscalls.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,9 +22,6 @@ RawFile RawFile::open(const QString& path, bool writable, Create create) {
     int flags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     if (create != Create::No) {
         flags |= O_CREAT;
-    }
-    if (create == Create::Truncate) {
-        flags |= O_TRUNC;
     }
     int fd;
     do {
@@ -118,19 +115,6 @@ RawFile::RawFile(RawFile&& other) noexcept
       path_(std::move(other.path_)),
       beside_(std::exchange(other.beside_, false)),
       unnamed_(std::exchange(other.unnamed_, false)) {}
-
-RawFile& RawFile::operator=(RawFile&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = std::exchange(other.fd_, -1);
-        path_ = std::move(other.path_);
-        beside_ = std::exchange(other.beside_, false);
-        unnamed_ = std::exchange(other.unnamed_, false);
-    }
-    return *this;
-}
 
 RawFile::~RawFile() {
     // A file made to replace another, and never put in its place, goes with its handle.

@@ -1,5 +1,7 @@
 #include "rt/records.h"
 
+#include "rt/error.h"
+
 #include <algorithm>
 
 namespace rt {
@@ -21,7 +23,7 @@ void readRecord(qint16 number, qint64 recordNumber, char* into) {
     qint64 length = file.recordLength();
     qint64 got = file.data().read((recordNumber - 1) * length, into, length);
     std::fill(into + got, into + length, ' ');
-    file.readPastEnd = got < length;
+    file.setReadPastEnd(got < length);
 }
 
 qint64 recordLength(qint16 number) {

@@ -1,5 +1,6 @@
 #include "rt/codepage.h"
-#include "rt/files.h"
+#include "rt/detail/open_file.h"
+#include "rt/error.h"
 #include "rt/sequential.h"
 
 #include <algorithm>
@@ -23,11 +24,11 @@ class InputCursor {
   public:
     explicit InputCursor(qint16 number) : file_(files().file(number, modes(Mode::Input))) {}
 
-    int peek(qint64 ahead = 0) { return file_.data().byteAt(file_.position + ahead); }
+    int peek(qint64 ahead = 0) { return file_.data().byteAt(file_.position() + ahead); }
     std::string_view window(qint64 offset) { return file_.data().window(offset); }
-    void skip(qint64 count = 1) { file_.position += count; }
-    qint64 position() const { return file_.position; }
-    bool atEnd() { return file_.position >= file_.data().size(); }
+    void skip(qint64 count = 1) { file_.advance(count); }
+    qint64 position() const { return file_.position(); }
+    bool atEnd() { return file_.position() >= file_.data().size(); }
 
     // Moves past a line end: CR LF, a lone LF or a lone CR.
     void skipLineEnd() {
@@ -178,23 +179,23 @@ std::vector<QString> inputItems(qint16 number, int count) {
 QString lineInput(qint16 number) {
     OpenFile& file = files().file(number, modes(Mode::Input));
     BufferedFile& data = file.data();
-    if (file.position >= data.size()) {
+    if (file.position() >= data.size()) {
         throw RuntimeError(ErrorCode::InputPastEnd, file.path());
     }
     QByteArray gathered;
     for (;;) {
-        std::string_view available = data.window(file.position);
+        std::string_view available = data.window(file.position());
         if (available.empty()) {
             break;
         }
         const void* found = std::memchr(available.data(), '\n', available.size());
         if (found == nullptr) {
             gathered.append(available.data(), static_cast<qsizetype>(available.size()));
-            file.position += static_cast<qint64>(available.size());
+            file.advance(static_cast<qint64>(available.size()));
             continue;
         }
         auto length = static_cast<qsizetype>(static_cast<const char*>(found) - available.data());
-        file.position += length + 1;
+        file.advance(length + 1);
         if (gathered.isEmpty()) {
             // The common case: the whole line lies in the buffer and is decoded from there.
             if (length > 0 && available[static_cast<size_t>(length - 1)] == '\r') {
@@ -217,10 +218,10 @@ QString inputChars(qint16 number, qint64 count) {
     if (count < 0) {
         throw RuntimeError(ErrorCode::InvalidCall, file.path());
     }
-    if (file.data().size() - file.position < count) {
+    if (file.data().size() - file.position() < count) {
         in.throwPastEnd();
     }
-    QString text = in.decodeRange(file.position, file.position + count);
+    QString text = in.decodeRange(file.position(), file.position() + count);
     in.skip(count);
     return text;
 }
@@ -228,9 +229,9 @@ QString inputChars(qint16 number, qint64 count) {
 bool eof(qint16 number) {
     OpenFile& file = files().file(number, ~0);
     if (file.mode() == Mode::Random || file.mode() == Mode::Binary) {
-        return file.readPastEnd;
+        return file.readPastEnd();
     }
-    return file.position >= file.data().size();
+    return file.position() >= file.data().size();
 }
 
 }  // namespace rt

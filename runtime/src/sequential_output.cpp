@@ -1,5 +1,5 @@
 #include "rt/codepage.h"
-#include "rt/files.h"
+#include "rt/detail/open_file.h"
 #include "rt/sequential.h"
 
 #include <QLocale>
@@ -17,10 +17,11 @@ class LineWriter {
 
     void text(QStringView text) {
         QByteArray bytes = cp1251::encode(text);
-        file_.data().write(file_.position, bytes.constData(), bytes.size());
-        file_.position += bytes.size();
+        file_.data().write(file_.position(), bytes.constData(), bytes.size());
+        file_.advance(bytes.size());
         qsizetype lastLineEnd = bytes.lastIndexOf('\n');
-        file_.column = lastLineEnd < 0 ? file_.column + bytes.size() : bytes.size() - lastLineEnd;
+        file_.setColumn(lastLineEnd < 0 ? file_.column() + bytes.size()
+                                        : bytes.size() - lastLineEnd);
     }
     void spaces(qint64 count) {
         if (count > 0) {
@@ -28,7 +29,7 @@ class LineWriter {
         }
     }
     void nextZone() {
-        spaces(((file_.column - 1) / kZoneWidth + 1) * kZoneWidth + 1 - file_.column);
+        spaces(((file_.column() - 1) / kZoneWidth + 1) * kZoneWidth + 1 - file_.column());
     }
     void end(Ending ending) {
         if (ending == Ending::LineEnd) {

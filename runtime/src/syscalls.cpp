@@ -1,4 +1,4 @@
-#include "rt/syscalls.h"
+#include "rt/detail/syscalls.h"
 
 #include "rt/error.h"
 

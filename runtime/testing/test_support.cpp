@@ -1,4 +1,5 @@
 #include "rt/test_support.h"
+#include "rt/detail/open_file.h"
 
 #include "rt/files.h"
 #include "rt/paths.h"

@@ -1,4 +1,5 @@
 #include "rt/codepage.h"
+#include "rt/detail/codepage_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
 #include "rt/files.h"
+#include "rt/detail/open_file.h"
+#include "rt/error.h"
 #include "rt/filesystem.h"
 #include "rt/records.h"
 #include "rt/sequential.h"

@@ -1,4 +1,4 @@
-#include "rt/program_folder.h"
+#include "rt/detail/program_folder.h"
 
 #include <QDir>
 #include <QFile>

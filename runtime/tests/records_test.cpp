@@ -1,5 +1,7 @@
 #include "rt/records.h"
-#include "rt/buffered_file.h"
+#include "rt/detail/buffered_file.h"
+#include "rt/detail/open_file.h"
+#include "rt/error.h"
 #include "rt/files.h"
 #include "rt/filesystem.h"
 #include "rt/sequential.h"

@@ -1,5 +1,6 @@
 #include "rt/sequential.h"
 #include "rt/codepage.h"
+#include "rt/error.h"
 #include "rt/files.h"
 #include "rt/test_support.h"
 

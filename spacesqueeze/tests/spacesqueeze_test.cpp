@@ -1,7 +1,7 @@
-#include "form1.h"
+#include "spacesqueeze/form1.h"
 
+#include "rt/detail/syscalls.h"
 #include "rt/error.h"
-#include "rt/syscalls.h"
 #include "rt/test_support.h"
 
 #include <cerrno>

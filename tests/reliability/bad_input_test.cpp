@@ -4,10 +4,11 @@
 
 #include "helpedit/form1.h"
 #include "recordbook/form1.h"
-#include "roster/rosteradd/form1.h"
-#include "roster/rosterview/form1.h"
+#include "rosteradd/form1.h"
+#include "rosterview/form1.h"
 
 #include "rt/codepage.h"
+#include "rt/detail/open_file.h"
 #include "rt/fixed_string.h"
 
 #include <QLineEdit>

@@ -7,9 +7,10 @@
 #include "recordbook/form1.h"
 #include "spacesqueeze/form1.h"
 
-#include "rt/buffered_file.h"
 #include "rt/codepage.h"
-#include "rt/syscalls.h"
+#include "rt/detail/buffered_file.h"
+#include "rt/detail/open_file.h"
+#include "rt/detail/syscalls.h"
 
 #include <QPushButton>
 #include <QTest>

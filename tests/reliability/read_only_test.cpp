@@ -6,14 +6,14 @@
 #include "program_fixture.h"
 #include "unprivileged.h"
 
-#include "demos/printdemo/form1.h"
-#include "demos/writedemo/form1.h"
 #include "helpedit/form1.h"
+#include "printdemo/form1.h"
 #include "recordbook/form1.h"
-#include "roster/rosteradd/form1.h"
-#include "roster/rostermake/form1.h"
-#include "roster/rosterview/form1.h"
+#include "rosteradd/form1.h"
+#include "rostermake/form1.h"
+#include "rosterview/form1.h"
 #include "spacesqueeze/form1.h"
+#include "writedemo/form1.h"
 
 #include "rt/codepage.h"
 

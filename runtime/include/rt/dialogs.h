@@ -6,20 +6,16 @@
 // inputBox; tests put a scripted Dialogs in place of the real boxes.
 namespace rt {
 
-// Button and icon codes of msgBox, added together.
+// Button and icon codes of msgBox, added together: OK alone, or Yes and No with the critical-stop
+// icon. Any other style is error 5.
 enum MsgBoxStyle : int {
     kOkOnly = 0,
-    kOkCancel = 1,
-    kYesNoCancel = 3,
     kYesNo = 4,
     kCritical = 16,
-    kQuestion = 32,
-    kExclamation = 48,
-    kInformation = 64,
 };
 
 // What msgBox returns: the button pressed.
-enum MsgBoxResult : int { kOk = 1, kCancel = 2, kYes = 6, kNo = 7 };
+enum MsgBoxResult : int { kOk = 1, kYes = 6, kNo = 7 };
 
 class Dialogs {
   public:

@@ -1,119 +1,24 @@
 #pragma once
 
-#include "rt/buffered_file.h"
-#include "rt/error.h"
-
 #include <QString>
 
-#include <array>
-#include <memory>
-
+// Files open by number: the statements the programs use.
 namespace rt {
 
 // How a file is opened; the values are the mode numbers the programs know.
 enum class Mode { Input = 1, Output = 2, Random = 4, Append = 8, Binary = 32 };
 
-// One file open under a number. Output never touches the named file until it is closed: the text
-// goes into a new file beside it, which then replaces the old one in one step, so a failure or a
-// kill leaves either the old content or the whole new one.
-class OpenFile {
-  public:
-    OpenFile(Mode mode, QString path, BufferedFile data, qint64 recordLength, QString replaces);
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    // Without close(), an output file is abandoned and the named file keeps its old content.
-    ~OpenFile();
-
-    Mode mode() const { return mode_; }
-    const QString& path() const { return path_; }
-    BufferedFile& data() { return data_; }
-    qint64 recordLength() const { return recordLength_; }
-
-    // The next byte of sequential input or output, from 0, and the print column, from 1.
-    qint64 position = 0;
-    qint64 column = 1;
-    // Set by a record or byte read beyond the end of the file.
-    bool readPastEnd = false;
-
-    void flush() { data_.flush(); }
-    // All output is in the named file afterwards.
-    void close();
-
-  private:
-    Mode mode_;
-    QString path_;
-    BufferedFile data_;
-    qint64 recordLength_;
-    QString replaces_;
-};
-
-// The process's files by number.
-class FileTable {
-  public:
-    static constexpr int kHighestNumber = 511;
-    static constexpr int kHighestFreeNumber = 255;
-
-    // The lowest number not in use.
-    qint16 freeNumber() const;
-    void open(const QString& programPath, Mode mode, qint16 number, qint64 recordLength);
-    void close(qint16 number);
-    // Closes every file; the first failure is thrown once all are closed.
-    void closeAll();
-    // Drops every file after a failure: output files are abandoned, so the files they would have
-    // replaced keep their old content.
-    void abandonAll();
-    // Writes every buffered byte to its file.
-    void flushAll();
-    bool isOpen(qint16 number) const { return find(number) != nullptr; }
-
-    // The file open under `number` (error 52 when none is), in one of the modes of `allowed`
-    // (a mask of Mode values; error 54 otherwise).
-    OpenFile& file(qint16 number, int allowed) {
-        OpenFile* open = find(number);
-        if (open != nullptr && (static_cast<int>(open->mode()) & allowed) != 0) {
-            return *open;
-        }
-        throwNotUsable(number, open);
-    }
-
-  private:
-    OpenFile* find(qint16 number) const {
-        return number > 0 && number <= kHighestNumber ? slots_[static_cast<size_t>(number)].get()
-                                                      : nullptr;
-    }
-    [[noreturn]] static void throwNotUsable(qint16 number, const OpenFile* open);
-
-    std::array<std::unique_ptr<OpenFile>, kHighestNumber + 1> slots_;
-};
-
-// The files of this process. Initialized at compile time, so that every byte and record
-// statement reaches it without a guard.
-extern constinit FileTable fileTable;
-inline FileTable& files() {
-    return fileTable;
-}
-
-inline int modes(Mode mode) {
-    return static_cast<int>(mode);
-}
-template <class... More>
-int modes(Mode mode, More... more) {
-    return static_cast<int>(mode) | modes(more...);
-}
-
-// The statements the programs use.
-inline qint16 freeFile() {
-    return files().freeNumber();
-}
-// `path` as the program writes it (see hostPath); `recordLength` counts for Random only.
-inline void open(const QString& path, Mode mode, qint16 number, qint64 recordLength = 128) {
-    files().open(path, mode, number, recordLength);
-}
-inline void close(qint16 number) {
-    files().close(number);
-}
-inline void closeAll() {
-    files().closeAll();
-}
+// The lowest number not in use.
+qint16 freeFile();
+// `path` as the program writes it (see hostPath); `recordLength` counts for Random only. Output
+// never touches the named file until it is closed: the text goes into a new file beside it, which
+// then replaces the old one in one step, so a failure or a kill leaves either the old content or
+// the whole new one.
+void open(const QString& path, Mode mode, qint16 number, qint64 recordLength = 128);
+// All output is in the file afterwards, and the number is free again.
+void close(qint16 number);
+// Closes every file; the first failure is thrown once all are closed.
+void closeAll();
+bool isOpen(qint16 number);
 
 }  // namespace rt

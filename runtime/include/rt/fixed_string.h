@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rt/codepage.h"
+#include "rt/detail/codepage_tables.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

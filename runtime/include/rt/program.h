@@ -1,9 +1,12 @@
 #pragma once
 
 #include "rt/error.h"
-#include "rt/files.h"
 
 #include <QApplication>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
 
 namespace rt {
 
@@ -14,27 +17,14 @@ int report(const RuntimeError& error);
 // Reports `error` from inside an event handler and ends the program's event loop with it.
 void fail(const RuntimeError& error);
 
-// Creates the program's window (its creation event runs in its constructor, before it shows),
-// shows it and runs until the last window closes. A runtime error ends it with the report.
+// Creates the window that `makeWindow` makes (its creation event runs in its constructor, before
+// it shows), shows it and runs until the last window closes. A runtime error ends it with the
+// report; every file still open is then abandoned.
+int runWindow(const std::function<std::unique_ptr<QWidget>()>& makeWindow);
+
 template <class Window>
 int runForm() {
-    int status = 0;
-    try {
-        {
-            Window window;
-            window.show();
-            status = QApplication::exec();
-        }
-        if (status == 0) {
-            closeAll();
-        }
-    } catch (const RuntimeError& error) {
-        status = report(error);
-    }
-    if (status != 0) {
-        files().abandonAll();
-    }
-    return status;
+    return runWindow([] { return std::make_unique<Window>(); });
 }
 
 // The whole of a program's main().

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rt/detail/open_file.h"
 #include "rt/files.h"
 
 #include <QByteArray>
@@ -52,7 +53,7 @@ inline unsigned char getByte(qint16 number, qint64 position) {
     }
     int byte = file.data().byteAt(position - 1);
     if (byte < 0) {
-        file.readPastEnd = true;
+        file.setReadPastEnd(true);
         return 0;
     }
     return static_cast<unsigned char>(byte);

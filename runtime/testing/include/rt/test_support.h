@@ -1,7 +1,7 @@
 #pragma once
 
+#include "rt/detail/syscalls.h"
 #include "rt/dialogs.h"
-#include "rt/syscalls.h"
 
 #include <QByteArray>
 #include <QString>

@@ -9,7 +9,7 @@ namespace rt {
 // every failure thrown as the runtime's error. Move-only; the destructor closes it.
 class RawFile {
   public:
-    enum class Create { No, IfMissing, Truncate };
+    enum class Create { No, IfMissing };
 
     // Opens `path` for reading, or for reading and writing when `writable`.
     static RawFile open(const QString& path, bool writable, Create create);
@@ -19,7 +19,7 @@ class RawFile {
     static RawFile createBeside(const QString& target);
 
     RawFile(RawFile&& other) noexcept;
-    RawFile& operator=(RawFile&& other) noexcept;
+    RawFile& operator=(RawFile&& other) = delete;
     RawFile(const RawFile&) = delete;
     RawFile& operator=(const RawFile&) = delete;
     ~RawFile();

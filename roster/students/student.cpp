@@ -1,5 +1,7 @@
 #include "student.h"
 
+namespace students {
+
 QByteArray Студент::bytes() const {
     QByteArray record(kRecordLength, Qt::Uninitialized);
     encodeInto(record.data());
@@ -20,3 +22,5 @@ void Студент::encodeInto(char* record) const {
         record.size() > kSurname ? record.sliced(kSurname) : QByteArrayView());
     return student;
 }
+
+}  // namespace students

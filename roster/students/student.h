@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+namespace students {
+
 // One student of the register: a surname of 20 characters and a grade of 3, as the record book's
 // 23-byte records and the roster's lines hold them.
 struct Студент {
@@ -18,3 +20,5 @@ struct Студент {
     void encodeInto(char* record) const;
     static Студент fromBytes(QByteArrayView record);
 };
+
+}  // namespace students

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rt/raw_file.h"
+#include "rt/detail/raw_file.h"
 
 #include <QtGlobal>
 
@@ -19,7 +19,7 @@ class BufferedFile {
 
     explicit BufferedFile(RawFile file);
     BufferedFile(BufferedFile&&) noexcept = default;
-    BufferedFile& operator=(BufferedFile&&) noexcept = default;
+    BufferedFile& operator=(BufferedFile&&) = delete;
     ~BufferedFile();
 
     const QString& path() const { return file_.path(); }
