@@ -11,19 +11,19 @@ namespace rt {
 
 namespace {
 
-QStringList sampleNames(const QString& markerPath) {
+QStringList samplePaths(const QString& markerPath) {
     QFile marker(markerPath);
-    QStringList names;
+    QStringList paths;
     if (!marker.open(QIODevice::ReadOnly)) {
-        return names;
+        return paths;
     }
     for (const QByteArray& line : marker.readAll().split('\n')) {
-        const QString name = QString::fromUtf8(line).trimmed();
-        if (!name.isEmpty()) {
-            names.append(name);
+        const QString path = QString::fromUtf8(line).trimmed();
+        if (!path.isEmpty()) {
+            paths.append(path);
         }
     }
-    return names;
+    return paths;
 }
 
 // The whole copy appears under its name in one step, and only where no file of that name is:
@@ -53,8 +53,9 @@ QString programDirectoryOf(const QString& programFolder, const QString& userFold
         return programFolder;
     }
     QDir().mkpath(userFolder);
-    for (const QString& name : sampleNames(marker)) {
-        copyIfMissing(programs.filePath(name), QDir(userFolder).filePath(name));
+    for (const QString& sample : samplePaths(marker)) {
+        copyIfMissing(programs.filePath(sample),
+                      QDir(userFolder).filePath(QFileInfo(sample).fileName()));
     }
     return userFolder;
 }

@@ -19,7 +19,7 @@ class ProgramFolderOf : public ::testing::Test {
         put(programs() + "/Game.txt", "a   b");
     }
 
-    QString programs() const { return root_.filePath("opt/fileprograms"); }
+    QString programs() const { return root_.filePath("usr/lib/fileprograms"); }
     // Deeper than any folder there is, so that making it shows.
     QString user() const { return root_.filePath("home/user/.local/share/fileprograms"); }
 
@@ -70,6 +70,19 @@ TEST_F(ProgramFolderOf, ASampleMissingFromTheInstallIsSkipped) {
     put(programs() + "/installed", "absent.txt\nGame.txt\n");
     EXPECT_EQ(rt::programDirectoryOf(programs(), user()), user());
     EXPECT_EQ(userFiles(), QStringList{"Game.txt"});
+}
+
+// The samples of a system install lie apart from the programs: the marker names them by a path
+// from the programs' folder, and the user's copy takes the file's own name.
+TEST_F(ProgramFolderOf, TheMarkerNamesSamplesElsewhereByTheirPath) {
+    QDir().mkpath(root_.filePath("usr/share/fileprograms"));
+    put(root_.filePath("usr/share/fileprograms/help.txt"), "elsewhere");
+    put(programs() + "/installed",
+        "../../share/fileprograms/help.txt\n" + programs().toUtf8() + "/Game.txt\n");
+    EXPECT_EQ(rt::programDirectoryOf(programs(), user()), user());
+    EXPECT_EQ(userFiles(), (QStringList{"Game.txt", "help.txt"}));
+    EXPECT_EQ(bytesOf(user() + "/help.txt"), QByteArray("elsewhere"));
+    EXPECT_EQ(bytesOf(user() + "/Game.txt"), QByteArray("a   b"));
 }
 
 TEST(UserProgramFolder, LiesInTheUsersDataFolder) {

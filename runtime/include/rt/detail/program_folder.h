@@ -6,8 +6,9 @@
 // folder of their own instead. A folder of programs copied anywhere keeps its files itself.
 namespace rt {
 
-// The file beside programs installed for all users. Each of its lines names a sample file of
-// that folder that a user's folder receives.
+// The file beside programs installed for all users. Each of its lines names a sample file that
+// a user's folder receives under the sample's own name: by its path from the programs' folder
+// (a bare name for one beside them), or by an absolute path.
 inline constexpr char16_t kInstalledMarker[] = u"installed";
 
 // The program directory of the programs in `programFolder`: that folder, or, where the marker
