@@ -20,7 +20,6 @@ function(fp_add_program name)
   fp_add_library(${name}_form ${ARGN})
   add_executable(${name} main.cpp)
   target_link_libraries(${name} PRIVATE ${name}_form fp_warnings)
-  install(TARGETS ${name} RUNTIME DESTINATION .)
 endfunction()
 
 # fp_add_tests(NAME SOURCES...): one GoogleTest executable run through CTest, headless.

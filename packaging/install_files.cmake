@@ -1,14 +1,18 @@
-# Run by `cmake --install`: the sample files, and a launcher and an icon for each program.
-# Given: FP_SYSTEM_INSTALL, FP_PROGRAMS, FP_SAMPLES, FP_SAMPLES_DIR, FP_PACKAGING_DIR, FP_WORK_DIR.
+# Run by `cmake --install`: the sample files, and a launcher and an icon for each program; for a
+# system install also a command for each program, the manual pages and the package's changelog.
+# Given: FP_SYSTEM_INSTALL, FP_PROGRAMS, FP_SAMPLES, FP_PROGRAM_DIR, FP_SAMPLE_DIR and FP_DOC_DIR
+# (folders under the prefix), FP_SOURCE_DIR, FP_WORK_DIR.
 
-get_filename_component(folder "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+get_filename_component(folder "${prefix}/${FP_PROGRAM_DIR}" ABSOLUTE)
+get_filename_component(samples "${prefix}/${FP_SAMPLE_DIR}" ABSOLUTE)
 
 # A sample that is already in the folder may hold a user's changes: it stays as it is.
 foreach(name IN LISTS FP_SAMPLES)
-  if(EXISTS "$ENV{DESTDIR}${folder}/${name}")
-    message(STATUS "Kept: $ENV{DESTDIR}${folder}/${name}")
+  if(EXISTS "$ENV{DESTDIR}${samples}/${name}")
+    message(STATUS "Kept: $ENV{DESTDIR}${samples}/${name}")
   else()
-    file(INSTALL "${FP_SAMPLES_DIR}/${name}" DESTINATION "${folder}")
+    file(INSTALL "${FP_SOURCE_DIR}/samples/${name}" DESTINATION "${samples}")
   endif()
 endforeach()
 
@@ -23,30 +27,55 @@ function(fp_exec_value path result)
   set(${result} "${value}" PARENT_SCOPE)
 endfunction()
 
-if(FP_SYSTEM_INSTALL)
-  set(applications /usr/share/applications)
-  set(icons /usr/share/icons/hicolor/scalable/apps)
-else()
-  set(applications "${folder}/share/applications")
-  set(icons "${folder}/share/icons/hicolor/scalable/apps")
-endif()
+# gzip -9n: no name or time stored, so that the same text makes the same file.
+function(fp_install_compressed source destination)
+  get_filename_component(name "${source}" NAME)
+  file(MAKE_DIRECTORY "${FP_WORK_DIR}")
+  execute_process(COMMAND gzip -9nc "${source}" OUTPUT_FILE "${FP_WORK_DIR}/${name}.gz"
+    RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip failed on ${source}")
+  endif()
+  file(INSTALL "${FP_WORK_DIR}/${name}.gz" DESTINATION "${destination}")
+endfunction()
+
+set(applications "${prefix}/share/applications")
+set(icons "${prefix}/share/icons/hicolor/scalable/apps")
 
 set(launchers)
 foreach(program IN LISTS FP_PROGRAMS)
-  fp_exec_value("${folder}/${program}" FP_EXEC)
   if(FP_SYSTEM_INSTALL)
+    # The command in the prefix's bin, which is on the PATH.
+    set(FP_EXEC "${program}")
     set(FP_ICON "fileprograms-${program}")
     set(FP_PATH_LINE "")
   else()
-    # A folder of its own: the icon by its path, and the folder as the current directory.
+    # A folder of its own: the program and the icon by their paths, and the folder as the
+    # current directory.
+    fp_exec_value("${folder}/${program}" FP_EXEC)
     string(REPLACE "\\" "\\\\" FP_ICON "${icons}/fileprograms-${program}.svg")
     string(REPLACE "\\" "\\\\" FP_PATH_LINE "Path=${folder}\n")
   endif()
   set(launcher "${FP_WORK_DIR}/fileprograms-${program}.desktop")
-  configure_file("${FP_PACKAGING_DIR}/applications/fileprograms-${program}.desktop.in"
+  configure_file("${FP_SOURCE_DIR}/packaging/applications/fileprograms-${program}.desktop.in"
     "${launcher}" @ONLY)
   list(APPEND launchers "${launcher}")
 endforeach()
 file(INSTALL ${launchers} DESTINATION "${applications}")
-file(GLOB icon_files "${FP_PACKAGING_DIR}/icons/*.svg")
+file(GLOB icon_files "${FP_SOURCE_DIR}/packaging/icons/*.svg")
 file(INSTALL ${icon_files} DESTINATION "${icons}")
+
+if(FP_SYSTEM_INSTALL)
+  # Each command a relative link to its program: the runtime finds the program's folder through
+  # the link, and the tree can be unpacked under any root.
+  file(MAKE_DIRECTORY "$ENV{DESTDIR}${prefix}/bin")
+  file(RELATIVE_PATH to_programs "${prefix}/bin" "${folder}")
+  foreach(program IN LISTS FP_PROGRAMS)
+    message(STATUS "Installing: $ENV{DESTDIR}${prefix}/bin/${program}")
+    file(CREATE_LINK "${to_programs}/${program}" "$ENV{DESTDIR}${prefix}/bin/${program}" SYMBOLIC)
+    fp_install_compressed("${FP_SOURCE_DIR}/packaging/man/${program}.1"
+      "${prefix}/share/man/man1")
+  endforeach()
+  file(COPY_FILE "${FP_SOURCE_DIR}/packaging/deb/changelog" "${FP_WORK_DIR}/changelog.Debian")
+  fp_install_compressed("${FP_WORK_DIR}/changelog.Debian" "${prefix}/${FP_DOC_DIR}")
+endif()

@@ -1,32 +1,26 @@
 #!/usr/bin/env bash
-# A release of the programs for all users (/opt/fileprograms, launchers in /usr/share), packed
-# by CPack as a .tar.gz and a .deb into build-package/packages/. ./dev package runs it after
-# installing what it needs.
+# The release of the programs for all users, laid out under /usr as Debian lays out a package,
+# packed by CPack as a .deb and a .tar.gz of the same tree into build-package/packages/. Then
+# the .deb is checked: its layout and a first start (packaging/check_deb.sh), and lintian, which
+# must report no error and no warning. ./dev package runs it after installing what it needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mapfile -t programs < <(grep '^[a-z]' cmake/programs.txt)
 build=build-package
+# Built with the flags of a Debian build, so that the programs are hardened as Debian's are.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DFP_SYSTEM_INSTALL=ON \
-  -DCMAKE_INSTALL_PREFIX=/opt/fileprograms >/dev/null
+  -DCMAKE_INSTALL_PREFIX=/usr \
+  "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+  "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$build" -j "${FP_JOBS:-$(nproc)}" --target "${programs[@]}"
 
-# The Debian packages of the libraries the programs link. CPack would ask dpkg-shlibdeps too, but
-# only where the file utility is installed, which a plain Debian lacks.
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-mkdir "$scratch/debian"
-touch "$scratch/debian/control"
-bin=$PWD/$build/bin
-libraries=$(cd "$scratch" && dpkg-shlibdeps -O "${programs[@]/#/-e$bin/}" 2>/dev/null |
-  sed -n 's/^shlibs:Depends=//p')
-[ -n "$libraries" ] || { echo "package: dpkg-shlibdeps found no libraries" >&2; exit 1; }
-
 rm -f "$build"/packages/*.deb "$build"/packages/*.tar.gz
-(cd "$build" && cpack -B "$PWD/packages" -D CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF \
-  -D "CPACK_DEBIAN_PACKAGE_DEPENDS=fonts-dejavu-core, $libraries" >/dev/null)
+(cd "$build" && cpack -B "$PWD/packages" >/dev/null)
+deb=$(echo "$PWD/$build"/packages/*.deb)
 
-for deb in "$build"/packages/*.deb; do
-  dpkg-deb --field "$deb" Package Version Depends
-done
-ls -1 "$PWD/$build"/packages/*.deb "$PWD/$build"/packages/*.tar.gz
+dpkg-deb --field "$deb" Package Version Depends Recommends
+packaging/check_deb.sh "$deb"
+# lintian says it should not run as root; it reads the package only, so as root is fine.
+lintian --fail-on error,warning "$deb" 2> >(grep -v 'running with root privileges' >&2)
+ls -1 "$deb" "$PWD/$build"/packages/*.tar.gz

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# check_deb.sh DEB: what the package holds, unpacked into a scratch root: everything under /usr,
+# a command in /usr/bin for each program, linked to the programs' one folder, the samples the
+# marker names, the manual pages and the Debian files; and a first
+# start of recordbook through its command, with a scratch home, that gives the user a folder of
+# their own with the samples in it. Says what is wrong and fails, or says nothing.
+set -euo pipefail
+deb=$(realpath "$1")
+cd "$(dirname "$0")/.."
+
+mapfile -t programs < <(grep '^[a-z]' cmake/programs.txt)
+scratch=$(mktemp -d)
+started=
+cleanup() {
+  [ -z "$started" ] || kill "$started" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+faults=0
+fault() { printf 'check_deb: %s\n' "$*" >&2; faults=$((faults + 1)); }
+
+root=$scratch/root
+dpkg-deb --extract "$deb" "$root"
+cd "$root"
+
+top=$(ls -A)
+[ "$top" = usr ] || fault "top-level folders other than usr: $(echo $top)"
+for program in "${programs[@]}"; do
+  [ -f "usr/lib/fileprograms/$program" ] && [ -x "usr/lib/fileprograms/$program" ] ||
+    fault "no program usr/lib/fileprograms/$program"
+  [ "$(readlink "usr/bin/$program")" = "../lib/fileprograms/$program" ] ||
+    fault "usr/bin/$program is not a link to ../lib/fileprograms/$program"
+  [ -f "usr/share/man/man1/$program.1.gz" ] || fault "no manual page for $program"
+  grep -qx "Exec=$program" "usr/share/applications/fileprograms-$program.desktop" ||
+    fault "the launcher of $program does not start the command $program"
+done
+others=$(find usr/bin usr/lib/fileprograms -mindepth 1 -not -name installed \
+  $(printf -- '-not -name %s ' "${programs[@]}"))
+[ -z "$others" ] || fault "more than the programs: $(echo $others)"
+[ -f usr/lib/fileprograms/installed ] || fault "no marker usr/lib/fileprograms/installed"
+samples=0
+while read -r sample; do
+  [ -f "usr/lib/fileprograms/$sample" ] || fault "the marker names a missing sample: $sample"
+  samples=$((samples + 1))
+done < usr/lib/fileprograms/installed
+[ "$samples" -gt 0 ] || fault "the marker names no sample"
+for file in copyright changelog.Debian.gz README; do
+  [ -f "usr/share/doc/fileprograms/$file" ] || fault "no usr/share/doc/fileprograms/$file"
+done
+
+# The program finds its folder through the command's link and seeds the user's folder from the
+# samples the marker names.
+home=$scratch/home
+user=$home/.local/share/fileprograms
+mkdir -m 700 "$home" "$scratch/runtime"
+env -u XDG_DATA_HOME HOME="$home" XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=offscreen \
+  "$root/usr/bin/recordbook" </dev/null >"$scratch/output" 2>&1 &
+started=$!
+for _ in $(seq 200); do
+  [ -f "$user/ГруппаМенежмент" ] || ! kill -0 "$started" 2>/dev/null && break
+  sleep 0.1
+done
+if [ -f "$user/ГруппаМенежмент" ]; then
+  while read -r sample; do
+    cmp -s "usr/lib/fileprograms/$sample" "$user/$(basename "$sample")" ||
+      fault "the first start did not copy $(basename "$sample") into $user"
+  done < usr/lib/fileprograms/installed
+else
+  fault "recordbook started from usr/bin made no record file in $user: $(cat "$scratch/output")"
+fi
+
+[ "$faults" -eq 0 ] || { echo "check_deb: $faults faults in $deb" >&2; exit 1; }
