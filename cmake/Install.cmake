@@ -1,8 +1,9 @@
 # Installing and packaging. The eight programs go into one folder, their shared program
-# directory; beside them go the sample files, a README, and a launcher and an icon for each.
+# directory; beside them go the sample files, a README, and a launcher, an icon and the AppStream
+# metadata.
 #   cmake --install build --prefix DIR   a folder of programs that keeps its files itself: the
 #                                        programs, the samples, the README and the LICENSE in
-#                                        DIR, the launchers and icons in DIR/share
+#                                        DIR, the launchers, icons and metadata in DIR/share
 #   -DFP_SYSTEM_INSTALL=ON               for all users, laid out under the prefix (/usr) as
 #                                        Debian lays out a package: each user's files in a folder
 #                                        of their own; packaging/package.sh makes the .deb of it
@@ -18,6 +19,7 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Release.cmake)
+include(${PROJECT_SOURCE_DIR}/packaging/metainfo/Metainfo.cmake)
 
 # Folders under the prefix.
 if(FP_SYSTEM_INSTALL)
@@ -32,6 +34,7 @@ endif()
 
 install(TARGETS ${FP_PROGRAMS} RUNTIME DESTINATION ${program_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/README DESTINATION ${doc_dir})
+install(FILES ${FP_METAINFO} DESTINATION share/metainfo)
 if(FP_SYSTEM_INSTALL)
   # Tells the runtime to give each user a folder of their own, seeded with the samples it names
   # by their paths from the programs.

@@ -1,8 +1,9 @@
 # The release being built, from the top entry of the package's changelog, which must be for the
 # project's version: FP_DEB_REVISION (the Debian revision, "1" of "1.0.0-1") and FP_RELEASE_DATE
-# (YYYY-MM-DD). And where the project lives: FP_HOMEPAGE, FP_MAINTAINER.
+# (YYYY-MM-DD). And where the project lives: FP_HOMEPAGE, FP_MAINTAINER, FP_APPSTREAM_ID.
 set(FP_HOMEPAGE "https://fileprograms.example.org/")
 set(FP_MAINTAINER "fileprograms team <team@fileprograms.example.org>")
+set(FP_APPSTREAM_ID org.example.fileprograms)
 
 set(changelog ${PROJECT_SOURCE_DIR}/packaging/deb/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # check_deb.sh DEB: what the package holds, unpacked into a scratch root: everything under /usr,
 # a command in /usr/bin for each program, linked to the programs' one folder, the samples the
-# marker names, the manual pages and the Debian files; and a first
+# marker names, the manual pages and the Debian files, valid AppStream metadata; and a first
 # start of recordbook through its command, with a scratch home, that gives the user a folder of
 # their own with the samples in it. Says what is wrong and fails, or says nothing.
 set -euo pipefail
@@ -47,6 +47,8 @@ done < usr/lib/fileprograms/installed
 for file in copyright changelog.Debian.gz README; do
   [ -f "usr/share/doc/fileprograms/$file" ] || fault "no usr/share/doc/fileprograms/$file"
 done
+appstreamcli validate-tree --no-net --pedantic "$root" >"$scratch/appstream" ||
+  fault "AppStream: $(cat "$scratch/appstream")"
 
 # The program finds its folder through the command's link and seeds the user's folder from the
 # samples the marker names.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # folder_install_test.sh BUILD_DIR: `cmake --install BUILD_DIR --prefix DIR` into a folder whose
 # path needs quoting makes a folder of programs that keeps its files itself: the programs, the
-# samples, the README and the LICENSE in DIR, no marker, and launchers that start each program
-# in DIR.
+# samples, the README and the LICENSE in DIR, no marker, launchers that start each program in
+# DIR, and AppStream metadata that appstreamcli passes (where it is installed).
 set -euo pipefail
 build=$1
 sources=$(dirname "$0")/../..
@@ -29,5 +29,11 @@ for program in "${programs[@]}"; do
   grep -qxF "Icon=$folder/share/icons/hicolor/scalable/apps/fileprograms-$program.svg" \
     "$launcher" || fault "$launcher: the icon is not the folder's"
 done
+metainfo=(share/metainfo/*.metainfo.xml)
+[ -f "${metainfo[0]}" ] || fault "no AppStream metadata in share/metainfo"
+if command -v appstreamcli >/dev/null && [ -f "${metainfo[0]}" ]; then
+  appstreamcli validate --no-net --pedantic "${metainfo[0]}" >"$scratch/appstream" ||
+    fault "AppStream: $(cat "$scratch/appstream")"
+fi
 
 [ "$faults" -eq 0 ] || exit 1
