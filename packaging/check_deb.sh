@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# check_deb.sh DEB: what the package holds, unpacked into a scratch root: everything under /usr,
+# check_deb.sh DEB: what the package needs (the fonts, Qt's Wayland plugin and libraries, Qt's
+# Russian texts) and what it holds, unpacked into a scratch root: everything under /usr,
 # a command in /usr/bin for each program, linked to the programs' one folder, the samples the
 # marker names, the manual pages and the Debian files, valid AppStream metadata; and a first
 # start of recordbook through its command, with a scratch home, that gives the user a folder of
@@ -18,6 +19,13 @@ cleanup() {
 trap cleanup EXIT
 faults=0
 fault() { printf 'check_deb: %s\n' "$*" >&2; faults=$((faults + 1)); }
+
+depends=$(dpkg-deb --field "$deb" Depends)
+for package in fonts-dejavu-core qt6-wayland libqt6widgets6; do
+  [[ ", $depends," == *", $package"[\ ,]* ]] || fault "does not depend on $package: $depends"
+done
+[ "$(dpkg-deb --field "$deb" Recommends)" = qt6-translations-l10n ] ||
+  fault "does not recommend qt6-translations-l10n"
 
 root=$scratch/root
 dpkg-deb --extract "$deb" "$root"
