@@ -17,6 +17,7 @@ struct ChildCase {
 
 std::vector<ChildCase> runtimeCases();
 std::vector<ChildCase> programCases();
+std::vector<ChildCase> typingCases();
 
 inline QString qtPath(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());

@@ -197,6 +197,65 @@ Comparison window(const fs::path& folder, const std::string& program) {
     };
 }
 
+// A key typed in the middle of a help text, from its press to its repaint.
+Comparison keys(std::string name, double goal, std::string ours, const fs::path& oursFolder,
+                std::string baseline, std::string baselineCase, const fs::path& baselineFolder,
+                std::function<void()> makeInputs) {
+    return {
+        std::move(name),
+        goal,
+        0,
+        5,
+        [=] {
+            fs::create_directories(oursFolder);
+            fs::create_directories(baselineFolder);
+            makeInputs();
+        },
+        child(std::move(ours), "keys-helpedit", oursFolder),
+        child(std::move(baseline), std::move(baselineCase), baselineFolder),
+        {},
+    };
+}
+
+Comparison keysInOneLine(const fs::path& folder) {
+    fs::path line = folder / "keys-one-line";
+    fs::path cut = folder / "keys-cut";
+    return keys(
+        "keys (one 3 MB line)", 2, "helpedit, a key in the middle of a 3 MB text on one line", line,
+        "the same text in lines of 80 bytes", "keys-helpedit", cut, [=] {
+            inputs::writeOneLineText(line / "help.txt", inputs::kLongLineBytes);
+            inputs::writeCutText(line / "help.txt", cut / "help.txt", inputs::kCutLineBytes);
+        });
+}
+
+Comparison keysInManyLines(const fs::path& folder) {
+    fs::path lines = folder / "keys-lines";
+    return keys("keys (20 MB of lines)", 1.2, "helpedit, a key in the middle of 20 MB of lines",
+                lines, "the same text in a plain QTextEdit", "keys-plain", lines,
+                [=] { inputs::writeManyLinesText(lines / "help.txt", inputs::kManyLinesBytes); });
+}
+
+Comparison idleAfterTyping(const fs::path& folder) {
+    fs::path line = folder / "idle-one-line";
+    return {
+        "idle (one 3 MB line)",
+        0.01,
+        0,
+        5,
+        [=] {
+            fs::create_directories(line);
+            inputs::writeOneLineText(line / "help.txt", inputs::kLongLineBytes);
+        },
+        child("helpedit's processor time in the 2 s after the last key, cursor in a 3 MB line",
+              "idle-helpedit", line),
+        {"those 2 s", [] {},
+         [] {
+             return Sample{2.0, 0};
+         }},
+        {},
+    };
+}
+
 }  // namespace
 
 std::vector<Comparison> comparisons(const fs::path& folder) {
@@ -206,7 +265,10 @@ std::vector<Comparison> comparisons(const fs::path& folder) {
             lines(folder),
             items(folder),
             window(folder, "recordbook"),
-            window(folder, "helpedit")};
+            window(folder, "helpedit"),
+            keysInOneLine(folder),
+            keysInManyLines(folder),
+            idleAfterTyping(folder)};
 }
 
 }  // namespace bench

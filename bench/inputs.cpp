@@ -51,6 +51,21 @@ QByteArray padded(const QString& text, int width) {
     return rt::cp1251::encode(text.leftJustified(width, u' ', true));
 }
 
+// Words of 1 to 10 letters (а to я in Windows-1251) and single spaces.
+std::string wordsOf(Random& random, long long bytes) {
+    std::string text;
+    text.reserve(static_cast<size_t>(bytes));
+    while (static_cast<long long>(text.size()) < bytes) {
+        int letters = 1 + random.below(10);
+        for (int i = 0; i < letters; ++i) {
+            text += static_cast<char>(0xE0 + random.below(32));
+        }
+        text += ' ';
+    }
+    text.resize(static_cast<size_t>(bytes));
+    return text;
+}
+
 QString gradeOf(int record) {
     return QString::number(2 + record % 4);
 }
@@ -123,6 +138,40 @@ void writeHelpText(const std::filesystem::path& path) {
                                        .arg(line));
     }
     out.write(text.constData(), text.size());
+    finish(out, path);
+}
+
+void writeOneLineText(const std::filesystem::path& path, long long bytes) {
+    std::ofstream out = create(path);
+    Random random;
+    std::string text = wordsOf(random, bytes);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    finish(out, path);
+}
+
+void writeCutText(const std::filesystem::path& source, const std::filesystem::path& path,
+                  int lineBytes) {
+    std::ifstream in(source, std::ios::binary);
+    std::ofstream out = create(path);
+    std::string line(static_cast<size_t>(lineBytes - 2), '\0');
+    while (in.read(line.data(), static_cast<std::streamsize>(line.size())) || in.gcount() > 0) {
+        out.write(line.data(), in.gcount());
+        out.write("\r\n", 2);
+    }
+    finish(out, path);
+}
+
+void writeManyLinesText(const std::filesystem::path& path, long long bytes) {
+    std::ofstream out = create(path);
+    Random random;
+    std::string text;
+    text.reserve(static_cast<size_t>(bytes));
+    while (static_cast<long long>(text.size()) < bytes) {
+        std::string line = wordsOf(random, 38 + random.below(61));
+        text += line + "\r\n";
+    }
+    text.resize(static_cast<size_t>(bytes));
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
     finish(out, path);
 }
 

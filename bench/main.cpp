@@ -25,6 +25,9 @@ int runChildCase(int argc, char** argv, const std::string& name, const std::stri
     for (const bench::ChildCase& programCase : bench::programCases()) {
         cases.push_back(programCase);
     }
+    for (const bench::ChildCase& typingCase : bench::typingCases()) {
+        cases.push_back(typingCase);
+    }
     for (const bench::ChildCase& childCase : cases) {
         if (name != childCase.name) {
             continue;
