@@ -1,9 +1,9 @@
 #pragma once
 
+#include "helpedit/rich_text_box.h"
 #include "rt/form.h"
 
 class QPushButton;
-class QTextEdit;
 
 namespace helpedit {
 
@@ -20,7 +20,7 @@ class Form1 : public rt::Form {
     void Открытие();
     void Запись();
 
-    QTextEdit* RichTextBox1;
+    RichTextBox* RichTextBox1;
     QPushButton* Command1;
 
     QString ИмяФайла;
