@@ -9,7 +9,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 
 #include <algorithm>
@@ -46,10 +45,10 @@ Form1::Form1(QWidget* parent) : rt::Form(parent), Command1(new QButtonGroup(this
     Label2 = new QLabel(this);
     Label2->setObjectName("Label2");
     placeTwips(Label2, 0, 480, 1215, 375);
-    Text1 = new QLineEdit(this);
+    Text1 = new rt::TextBox(this);
     Text1->setObjectName("Text1");
     placeTwips(Text1, 1440, 0, 1335, 495);
-    Text2 = new QLineEdit(this);
+    Text2 = new rt::TextBox(this);
     Text2->setObjectName("Text2");
     placeTwips(Text2, 1440, 480, 1335, 495);
     addCommand1(4);

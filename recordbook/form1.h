@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rt/form.h"
+#include "rt/text_box.h"
 #include "students/student.h"
 
 #include <QString>
@@ -8,7 +9,6 @@
 class QButtonGroup;
 class QCloseEvent;
 class QLabel;
-class QLineEdit;
 
 namespace recordbook {
 
@@ -34,8 +34,8 @@ class Form1 : public rt::Form {
     QButtonGroup* Command1;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
-    QLineEdit* Text1 = nullptr;
-    QLineEdit* Text2 = nullptr;
+    rt::TextBox* Text1 = nullptr;
+    rt::TextBox* Text2 = nullptr;
 
     students::Студент Буфер;
     qint32 ДлинаЗаписи = 0;

@@ -2,6 +2,7 @@
 
 #include "rt/detail/open_file.h"
 #include "rt/program.h"
+#include "rt/text_box.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -26,6 +27,10 @@ Form::Form(QWidget* parent) : QWidget(parent) {
     QFont face(QStringLiteral("DejaVu Sans"), 8);
     face.setStyleHint(QFont::SansSerif);
     setFont(face);
+}
+
+void Form::setWindowTitle(const QString& title) {
+    QWidget::setWindowTitle(shownText(title));
 }
 
 void Form::keyPressEvent(QKeyEvent* event) {

@@ -10,6 +10,7 @@
 #include "rt/codepage.h"
 #include "rt/detail/open_file.h"
 #include "rt/fixed_string.h"
+#include "rt/text_box.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -47,8 +48,8 @@ QByteArray cp(const QString& text) {
 using BadInput = rt::testing::ProgramFolderTest;
 
 // The record book counts the records by rounding and shows record 1, padded when the file is
-// shorter; "Далее" stops at the last record counted. Browsing stores the records in place, so the
-// file keeps its length.
+// shorter, each field up to its first NUL; "Далее" stops at the last record counted. Browsing
+// stores the records in place, so the file keeps its length.
 TEST_F(BadInput, RecordFiles) {
     struct Case {
         const char* name;
@@ -69,9 +70,9 @@ TEST_F(BadInput, RecordFiles) {
         form.show();
         QByteArray first = c.file.left(23);
         EXPECT_EQ(form.findChild<QLineEdit*>("Text1")->text(),
-                  rt::trim(rt::cp1251::decode(first.left(20))));
+                  rt::shownText(rt::trim(rt::cp1251::decode(first.left(20)))));
         EXPECT_EQ(form.findChild<QLineEdit*>("Text2")->text(),
-                  rt::trim(rt::cp1251::decode(first.mid(20))));
+                  rt::shownText(rt::trim(rt::cp1251::decode(first.mid(20)))));
 
         dialogs_.answerMessages({rt::kOk});
         const size_t messagesBefore = dialogs_.messages().size();

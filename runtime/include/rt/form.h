@@ -20,6 +20,10 @@ class Form : public QWidget {
   public:
     explicit Form(QWidget* parent = nullptr);
 
+    // The title ends at the first NUL of `title` (shownText), as a text box's text does. Hides
+    // QWidget::setWindowTitle.
+    void setWindowTitle(const QString& title);
+
     // Twips in pixels at this screen's logical DPI: 15 twips to a pixel at 96 DPI.
     int twipsToPixelsX(int twips) const;
     int twipsToPixelsY(int twips) const;
