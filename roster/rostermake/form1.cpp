@@ -25,7 +25,9 @@ Form1::Form1(QWidget* parent) : rt::Form(parent), List1(new QListWidget(this)) {
     setClientSizeTwips(4680, 3195);
     List1->setObjectName("List1");
     placeTwips(List1, 480, 600, 2175, 1035);
-    List1->setItemDelegate(new TabStopDelegate(twipsToPixelsX(kGradeTabStopTwips), List1));
+    auto* delegate = new TabStopDelegate(twipsToPixelsX(kGradeTabStopTwips), List1);
+    List1->setItemDelegate(delegate);
+    delegate->describeCutItems(List1);
 
     Form_Load();
 }

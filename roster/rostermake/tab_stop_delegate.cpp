@@ -1,6 +1,7 @@
 #include "tab_stop_delegate.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QPainter>
 
 namespace rostermake {
@@ -44,6 +45,11 @@ QPalette::ColorGroup colorGroupOf(const QStyleOptionViewItem& option) {
 TabStopDelegate::TabStopDelegate(int tabStop, QObject* parent)
     : QStyledItemDelegate(parent), tabStop_(tabStop) {}
 
+// The first part ends a space before the stop.
+int TabStopDelegate::beforeWidth(const QFontMetrics& metrics) const {
+    return std::max(tabStop_ - metrics.horizontalAdvance(u' '), 0);
+}
+
 void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
     QStyleOptionViewItem item = option;
@@ -58,8 +64,7 @@ void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const int margin = textMargin(item);
     const QRect text = item.rect.adjusted(margin, 0, -margin, 0);
     const QFontMetrics& metrics = item.fontMetrics;
-    const int gap = metrics.horizontalAdvance(u' ');
-    const QRect before(text.left(), text.top(), std::max(tabStop_ - gap, 0), text.height());
+    const QRect before(text.left(), text.top(), beforeWidth(metrics), text.height());
     const QRect after(text.left() + tabStop_, text.top(), std::max(text.width() - tabStop_, 0),
                       text.height());
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
@@ -83,6 +88,23 @@ QSize TabStopDelegate::sizeHint(const QStyleOptionViewItem& option,
     const int width =
         2 * textMargin(item) + tabStop_ + item.fontMetrics.horizontalAdvance(columns.after);
     return {width, QStyledItemDelegate::sizeHint(option, index).height()};
+}
+
+void TabStopDelegate::describeCutItems(QListWidget* list) const {
+    connect(list->model(), &QAbstractItemModel::rowsInserted, list,
+            [this, list](const QModelIndex&, int first, int last) {
+                const QFontMetrics metrics = list->fontMetrics();
+                for (int row = first; row <= last; ++row) {
+                    QListWidgetItem* item = list->item(row);
+                    const Columns columns = columnsOf(item->text());
+                    if (metrics.horizontalAdvance(columns.before) <= beforeWidth(metrics)) {
+                        continue;
+                    }
+                    const QString whole = (columns.before + u' ' + columns.after).trimmed();
+                    item->setToolTip(whole);
+                    item->setData(Qt::AccessibleDescriptionRole, whole);
+                }
+            });
 }
 
 }  // namespace rostermake

@@ -190,6 +190,27 @@ TEST_F(RostermakeTest, GradesLineUpInOneColumnInsideTheBox) {
     EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "the items are wider than the box";
 }
 
+// A surname cut to end before the grade column can be read whole in its item's tooltip and, by a
+// screen reader, in its description; an item shown whole needs neither.
+TEST_F(RostermakeTest, CutItemCarriesItsWholeTextAsTooltipAndDescription) {
+    const std::vector<Typed> students = {{"Римский-Корсаков", "5"},
+                                         {"Ли", "4"},
+                                         {QString(20, u'Ш'), "отл"},
+                                         {"Иванов", ""},
+                                         {"Константинопольский", "2"}};
+    auto form = makeRoster(students);
+    auto* list = form->findChild<QListWidget*>("List1");
+    EXPECT_EQ(itemsOf(*form), listItemsOf(students));
+    const std::vector<QString> whole = {"Римский-Корсаков 5", "", QString(20, u'Ш') + " отл", "",
+                                        "Константинопольский 2"};
+    for (int row = 0; row < list->count(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(list->item(row)->toolTip(), whole[static_cast<size_t>(row)]);
+        EXPECT_EQ(list->item(row)->data(Qt::AccessibleDescriptionRole).toString(),
+                  whole[static_cast<size_t>(row)]);
+    }
+}
+
 TEST_F(RostermakeTest, FailedWriteReportsAndKeepsTheEarlierRoster) {
     struct Case {
         const char* name;
