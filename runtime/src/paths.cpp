@@ -4,7 +4,14 @@
 #include "rt/error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
 
 namespace rt {
 
@@ -25,6 +32,30 @@ bool startsWithDrive(const QString& path) {
            path[0].unicode() < 0x80;
 }
 
+// The user's home folder: HOME, or where that is unset or empty, as the C library's own tools do,
+// the folder the password database gives this user (Qt would give "/"). Empty when there is none
+// but the root of the file system.
+QString homeFolder() {
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty()) {
+        return home;
+    }
+    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    int result = 0;
+    while ((result = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)) ==
+           ERANGE) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (result != 0 || found == nullptr || found->pw_dir == nullptr) {
+        return {};
+    }
+    const QString folder = QDir::cleanPath(QFile::decodeName(found->pw_dir));
+    return folder == QDir::rootPath() ? QString() : folder;
+}
+
 }  // namespace
 
 QString hostPath(const QString& programPath) {
@@ -40,7 +71,11 @@ QString hostPath(const QString& programPath) {
     while (rest.startsWith(QLatin1Char('/'))) {
         rest.remove(0, 1);
     }
-    return QDir::homePath() + QLatin1Char('/') + rest;
+    const QString home = homeFolder();
+    if (home.isEmpty()) {
+        throw RuntimeError(ErrorCode::PathNotFound, programPath);
+    }
+    return home + QLatin1Char('/') + rest;
 }
 
 QString programDirectory() {
