@@ -5,10 +5,16 @@
 namespace rt {
 
 BufferedFile::BufferedFile(RawFile file)
-    : file_(std::move(file)), buffer_(new char[kBufferSize]), diskSize_(file_.size()) {}
+    : file_(std::move(file)),
+      storage_(std::make_unique_for_overwrite<char8_t[]>(kBufferSize)),
+      diskSize_(file_.size()) {
+    window_.bytes = storage_.get();
+    window_.capacity = kBufferSize;
+    window_.markClean();
+}
 
 BufferedFile::~BufferedFile() {
-    if (buffer_ && file_.isOpen()) {
+    if (storage_ && file_.isOpen()) {
         try {
             flush();
         } catch (...) {
@@ -18,13 +24,14 @@ BufferedFile::~BufferedFile() {
 }
 
 void BufferedFile::flush() {
-    if (!isDirty()) {
+    if (!window_.isDirty()) {
         return;
     }
-    file_.writeAt(windowStart_ + dirtyBegin_, buffer_.get() + dirtyBegin_, dirtyEnd_ - dirtyBegin_);
-    diskSize_ = std::max(diskSize_, windowStart_ + dirtyEnd_);
-    dirtyBegin_ = kBufferSize;
-    dirtyEnd_ = 0;
+    qint64 begin = window_.firstDirty();
+    qint64 end = window_.endOfDirty();
+    file_.writeAt(window_.start + begin, buffer() + begin, end - begin);
+    diskSize_ = std::max(diskSize_, window_.start + end);
+    window_.markClean();
 }
 
 void BufferedFile::sync() {
@@ -39,8 +46,9 @@ void BufferedFile::close() {
 
 void BufferedFile::moveWindow(qint64 offset) {
     flush();
-    windowStart_ = offset;
-    windowLength_ = offset < diskSize_ ? file_.readAt(offset, buffer_.get(), kBufferSize) : 0;
+    window_.start = offset;
+    window_.length = offset < diskSize_ ? file_.readAt(offset, buffer(), kBufferSize) : 0;
+    window_.markClean();
 }
 
 int BufferedFile::byteAtSlow(qint64 offset) {
@@ -48,12 +56,12 @@ int BufferedFile::byteAtSlow(qint64 offset) {
         return -1;
     }
     moveWindow(offset);
-    return windowLength_ > 0 ? static_cast<unsigned char>(buffer_[0]) : -1;
+    return window_.byteAt(static_cast<quint64>(offset));
 }
 
 void BufferedFile::putByteSlow(qint64 offset, char value) {
     moveWindow(offset);
-    putByte(offset, value);
+    window_.putByte(static_cast<quint64>(offset), static_cast<unsigned char>(value));
 }
 
 qint64 BufferedFile::read(qint64 offset, char* into, qint64 count) {
@@ -78,17 +86,18 @@ void BufferedFile::write(qint64 offset, const char* from, qint64 count) {
         flush();
         file_.writeAt(offset, from, count);
         diskSize_ = std::max(diskSize_, offset + count);
-        windowStart_ = offset + count;
-        windowLength_ = 0;
+        window_.start = offset + count;
+        window_.length = 0;
+        window_.markClean();
         return;
     }
-    qint64 at = offset - windowStart_;
+    qint64 at = offset - window_.start;
     // Inside the window or on at its end, and room for all of it: one copy.
-    if (at >= 0 && at <= windowLength_ && at + count <= kBufferSize) {
-        std::memcpy(buffer_.get() + at, from, static_cast<size_t>(count));
-        windowLength_ = std::max(windowLength_, at + count);
-        dirtyBegin_ = std::min(dirtyBegin_, at);
-        dirtyEnd_ = std::max(dirtyEnd_, at + count);
+    if (at >= 0 && at <= window_.length && at + count <= kBufferSize) {
+        std::memcpy(buffer() + at, from, static_cast<size_t>(count));
+        window_.length = std::max(window_.length, at + count);
+        window_.dirtyBegin = std::min(window_.dirtyBegin, at);
+        window_.dirtyEnd = std::max(window_.dirtyEnd, at + count);
         return;
     }
     for (qint64 i = 0; i < count; ++i) {
@@ -97,16 +106,16 @@ void BufferedFile::write(qint64 offset, const char* from, qint64 count) {
 }
 
 std::string_view BufferedFile::window(qint64 offset) {
-    auto inWindow = static_cast<quint64>(offset - windowStart_);
-    if (inWindow >= static_cast<quint64>(windowLength_)) {
+    auto inWindow = static_cast<quint64>(offset - window_.start);
+    if (inWindow >= static_cast<quint64>(window_.length)) {
         if (offset < 0 || offset >= size()) {
             return {};
         }
         moveWindow(offset);
         inWindow = 0;
     }
-    return {buffer_.get() + inWindow,
-            static_cast<size_t>(windowLength_ - static_cast<qint64>(inWindow))};
+    return {buffer() + inWindow,
+            static_cast<size_t>(window_.length - static_cast<qint64>(inWindow))};
 }
 
 }  // namespace rt

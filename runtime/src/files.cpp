@@ -107,13 +107,18 @@ void FileTable::open(const QString& programPath, Mode mode, qint16 number, qint6
     QString path = hostPath(programPath);
     QString replaces;
     BufferedFile data = openData(path, mode, replaces);
-    slots_[static_cast<size_t>(number)] = std::make_unique<OpenFile>(
-        mode, std::move(path), std::move(data), recordLength, std::move(replaces));
+    auto& slot = slots_[static_cast<size_t>(number)];
+    slot = std::make_unique<OpenFile>(mode, std::move(path), std::move(data), recordLength,
+                                      std::move(replaces));
+    if (mode == Mode::Binary) {
+        byteWindows_[static_cast<size_t>(number)] = &slot->data().byteWindow();
+    }
 }
 
 void FileTable::close(qint16 number) {
     OpenFile& open = file(number, ~0);
     // The number is free again even when closing fails: the program ends with the report anyway.
+    forgetByteWindow(number);
     std::unique_ptr<OpenFile> closing = std::move(slots_[static_cast<size_t>(number)]);
     open.close();
 }
@@ -137,6 +142,7 @@ void FileTable::closeAll() {
 }
 
 void FileTable::abandonAll() {
+    byteWindows_.fill(&noByteWindow);
     for (auto& slot : slots_) {
         slot.reset();
     }

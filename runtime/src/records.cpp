@@ -51,8 +51,34 @@ void putRecord(qint16 number, qint64 recordNumber, QByteArrayView bytes) {
     file.data().write(offset, record.constData(), record.size());
 }
 
-void throwBadPosition(qint16 number) {
-    throw RuntimeError(ErrorCode::BadRecordNumber, files().file(number, ~0).path());
+namespace detail {
+
+namespace {
+
+OpenFile& byteFile(qint16 number, qint64 position) {
+    OpenFile& file = files().file(number, modes(Mode::Binary));
+    if (position < 1) {
+        throw RuntimeError(ErrorCode::BadRecordNumber, file.path());
+    }
+    return file;
 }
+
+}  // namespace
+
+unsigned char getByteSlow(qint16 number, qint64 position) {
+    OpenFile& file = byteFile(number, position);
+    int byte = file.data().byteAt(position - 1);
+    if (byte < 0) {
+        file.setReadPastEnd(true);
+        return 0;
+    }
+    return static_cast<unsigned char>(byte);
+}
+
+void putByteSlow(qint16 number, qint64 position, unsigned char byte) {
+    byteFile(number, position).data().putByte(position - 1, static_cast<char>(byte));
+}
+
+}  // namespace detail
 
 }  // namespace rt

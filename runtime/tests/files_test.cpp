@@ -77,6 +77,33 @@ TEST_F(FilesTest, EachModeAllowsOnlyItsOwnOperations) {
     }
 }
 
+// Byte statements reach a binary file's buffer directly; once the file is closed, or its number
+// holds a file of another mode, they must meet the checks again and touch nothing.
+TEST_F(FilesTest, ByteStatementsFollowTheFileOpenUnderTheirNumber) {
+    writeFile("data", "abc");
+    rt::open(pathOf("data"), Mode::Binary, 3);
+    EXPECT_EQ(rt::getByte(3, 2), 'b');
+    rt::putByte(3, 4, 'd');
+    rt::close(3);
+    EXPECT_EQ(errorOf([] { rt::getByte(3, 2); }), number(ErrorCode::BadFileNumber));
+    EXPECT_EQ(errorOf([] { rt::putByte(3, 5, 'e'); }), number(ErrorCode::BadFileNumber));
+    rt::open(pathOf("data"), Mode::Random, 3, 2);
+    EXPECT_EQ(rt::getRecord(3, 1), QByteArray("ab"));
+    EXPECT_EQ(errorOf([] { rt::getByte(3, 1); }), number(ErrorCode::BadFileMode));
+    EXPECT_EQ(errorOf([] { rt::putByte(3, 1, 'x'); }), number(ErrorCode::BadFileMode));
+    rt::close(3);
+    rt::open(pathOf("data"), Mode::Binary, 3);
+    rt::files().abandonAll();
+    EXPECT_EQ(errorOf([] { rt::getByte(3, 1); }), number(ErrorCode::BadFileNumber));
+    for (qint16 outside : {qint16{-1}, qint16{0}, qint16{512}}) {
+        EXPECT_EQ(errorOf([outside] { rt::getByte(outside, 1); }),
+                  number(ErrorCode::BadFileNumber));
+        EXPECT_EQ(errorOf([outside] { rt::putByte(outside, 1, 'x'); }),
+                  number(ErrorCode::BadFileNumber));
+    }
+    EXPECT_EQ(bytesOf("data"), QByteArray("abcd"));
+}
+
 TEST_F(FilesTest, OpeningCreatesEmptiesOrKeepsAsEachModeSays) {
     struct Case {
         Mode mode;

@@ -44,27 +44,27 @@ void put(qint16 number, qint64 recordNumber, const Record& record) {
     }
 }
 
-[[noreturn]] void throwBadPosition(qint16 number);
+namespace detail {
+unsigned char getByteSlow(qint16 number, qint64 position);
+void putByteSlow(qint16 number, qint64 position, unsigned char byte);
+}  // namespace detail
 
+// A byte at a buffered position is a comparison and a load, or a store, inline; the rest (refill,
+// flush, every check and its error) is out of line. The position goes unsigned, so that one
+// below 1 wraps around and misses like any other position outside the window.
 inline unsigned char getByte(qint16 number, qint64 position) {
-    OpenFile& file = files().file(number, modes(Mode::Binary));
-    if (position < 1) {
-        throwBadPosition(number);
+    int byte = files().byteWindow(number).byteAt(static_cast<quint64>(position) - 1);
+    if (byte >= 0) [[likely]] {
+        return static_cast<unsigned char>(byte);
     }
-    int byte = file.data().byteAt(position - 1);
-    if (byte < 0) {
-        file.setReadPastEnd(true);
-        return 0;
-    }
-    return static_cast<unsigned char>(byte);
+    return detail::getByteSlow(number, position);
 }
 
 inline void putByte(qint16 number, qint64 position, unsigned char byte) {
-    OpenFile& file = files().file(number, modes(Mode::Binary));
-    if (position < 1) {
-        throwBadPosition(number);
+    if (!files().byteWindow(number).putByte(static_cast<quint64>(position) - 1, byte))
+        [[unlikely]] {
+        detail::putByteSlow(number, position, byte);
     }
-    file.data().putByte(position - 1, static_cast<char>(byte));
 }
 
 }  // namespace rt

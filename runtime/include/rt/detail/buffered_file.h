@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rt/detail/byte_window.h"
 #include "rt/detail/raw_file.h"
 
 #include <QtGlobal>
@@ -27,38 +28,16 @@ class BufferedFile {
 
     // The byte at `offset`, or -1 past the end of the file.
     int byteAt(qint64 offset) {
-        auto inWindow = static_cast<quint64>(offset - windowStart_);
-        if (inWindow < static_cast<quint64>(windowLength_)) {
-            return static_cast<unsigned char>(buffer_[inWindow]);
-        }
-        return byteAtSlow(offset);
+        int byte = window_.byteAt(static_cast<quint64>(offset));
+        return byte >= 0 ? byte : byteAtSlow(offset);
     }
-
     void putByte(qint64 offset, char value) {
-        // The bookkeeping comes before the store: a char store may alias every member.
-        qint64 at = offset - windowStart_;
-        if (static_cast<quint64>(at) < static_cast<quint64>(windowLength_)) {
-            if (at < dirtyBegin_) {
-                dirtyBegin_ = at;
-            }
-            if (at >= dirtyEnd_) {
-                dirtyEnd_ = at + 1;
-            }
-            buffer_[at] = value;
-            return;
+        if (!window_.putByte(static_cast<quint64>(offset), static_cast<unsigned char>(value))) {
+            putByteSlow(offset, value);
         }
-        // Appending at the end of the window, as a sequential pass does.
-        if (at == windowLength_ && at < kBufferSize) {
-            windowLength_ = at + 1;
-            dirtyEnd_ = at + 1;
-            if (at < dirtyBegin_) {
-                dirtyBegin_ = at;
-            }
-            buffer_[at] = value;
-            return;
-        }
-        putByteSlow(offset, value);
     }
+    // What the byte statements use directly; valid as long as this file.
+    ByteWindow& byteWindow() { return window_; }
 
     // Reads up to `count` bytes at `offset`; fewer only at the end of the file.
     qint64 read(qint64 offset, char* into, qint64 count);
@@ -68,7 +47,7 @@ class BufferedFile {
     // the end of the file. Valid until the next call on this file.
     std::string_view window(qint64 offset);
 
-    qint64 size() const { return std::max(diskSize_, windowStart_ + windowLength_); }
+    qint64 size() const { return std::max(diskSize_, window_.start + window_.length); }
 
     void flush();
     // flush() and then make the file's data durable on disk.
@@ -79,14 +58,12 @@ class BufferedFile {
     int byteAtSlow(qint64 offset);
     void putByteSlow(qint64 offset, char value);
     void moveWindow(qint64 offset);
-    bool isDirty() const { return dirtyEnd_ > dirtyBegin_; }
+    const char* buffer() const { return reinterpret_cast<const char*>(window_.bytes); }
+    char* buffer() { return reinterpret_cast<char*>(window_.bytes); }
 
     RawFile file_;
-    std::unique_ptr<char[]> buffer_;
-    qint64 windowStart_ = 0;
-    qint64 windowLength_ = 0;
-    qint64 dirtyBegin_ = kBufferSize;
-    qint64 dirtyEnd_ = 0;
+    std::unique_ptr<char8_t[]> storage_;
+    ByteWindow window_;
     qint64 diskSize_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rt/detail/buffered_file.h"
+#include "rt/detail/byte_window.h"
 #include "rt/files.h"
 
 #include <QString>
@@ -50,6 +51,10 @@ class OpenFile {
     bool readPastEnd_ = false;
 };
 
+// The window of every number that has no file open in binary mode: it holds nothing, so each byte
+// statement on such a number goes the slow way, through every check.
+inline constinit ByteWindow noByteWindow;
+
 // The process's files by number.
 class FileTable {
   public:
@@ -77,6 +82,13 @@ class FileTable {
         throwNotUsable(number, open);
     }
 
+    // The byte window of the file open in binary mode under `number`, or noByteWindow: the byte
+    // statements' fast path, one index away.
+    ByteWindow& byteWindow(qint16 number) const {
+        auto index = static_cast<quint16>(number);
+        return index <= kHighestNumber ? *byteWindows_[index] : noByteWindow;
+    }
+
   private:
     OpenFile* find(qint16 number) const {
         return number > 0 && number <= kHighestNumber ? slots_[static_cast<size_t>(number)].get()
@@ -84,7 +96,16 @@ class FileTable {
     }
     [[noreturn]] static void throwNotUsable(qint16 number, const OpenFile* open);
 
+    void forgetByteWindow(qint16 number) {
+        byteWindows_[static_cast<size_t>(number)] = &noByteWindow;
+    }
+
     std::array<std::unique_ptr<OpenFile>, kHighestNumber + 1> slots_;
+    std::array<ByteWindow*, kHighestNumber + 1> byteWindows_ = [] {
+        std::array<ByteWindow*, kHighestNumber + 1> none{};
+        none.fill(&noByteWindow);
+        return none;
+    }();
 };
 
 // The files of this process. Initialized at compile time, so that every byte and record

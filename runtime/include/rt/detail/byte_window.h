@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <algorithm>
+
+namespace rt {
+
+// The state of a file's buffer that one-byte reads and writes touch, plain and small, so that a
+// byte statement on a buffered position compiles to a few instructions, as the C library's getc
+// and putc do. The bytes are char8_t, which aliases nothing else: storing one does not make the
+// compiler load the window's other members again.
+struct ByteWindow {
+    char8_t* bytes = nullptr;
+    // The file offset of bytes[0].
+    qint64 start = 0;
+    // The bytes that hold the file's content, read from it or written since.
+    qint64 length = 0;
+    // The room in `bytes`; 0 in a window that takes no byte writes.
+    qint64 capacity = 0;
+    // Bytes from `clean` to `length` are written since the window was filled or flushed, and so
+    // are those from `dirtyBegin` to `dirtyEnd`; the rest are as on disk.
+    qint64 clean = 0;
+    qint64 dirtyBegin = 0;
+    qint64 dirtyEnd = 0;
+
+    // The byte at file offset `offset`, or -1 when the window does not hold it. Offsets are
+    // unsigned: one before the window, or below 0, wraps around to a large one, so one comparison
+    // tells both sides.
+    int byteAt(quint64 offset) const {
+        quint64 at = offset - static_cast<quint64>(start);
+        if (at < static_cast<quint64>(length)) [[likely]] {
+            return bytes[at];
+        }
+        return -1;
+    }
+
+    // Stores `value` at file offset `offset` when the window holds it or ends just before it with
+    // room to spare; false when it can do neither.
+    bool putByte(quint64 offset, unsigned char value) {
+        quint64 at = offset - static_cast<quint64>(start);
+        // Appending, as a sequential pass does: the new byte is dirty by lying past `clean`. One
+        // condition (`&`, not `&&`), which the compiler then lays out as the straight path.
+        bool appending =
+            (at == static_cast<quint64>(length)) & (at < static_cast<quint64>(capacity));
+        if (appending) [[likely]] {
+            bytes[at] = value;
+            length = static_cast<qint64>(at) + 1;
+            return true;
+        }
+        if (at < static_cast<quint64>(length)) {
+            bytes[at] = value;
+            dirtyBegin = std::min(dirtyBegin, static_cast<qint64>(at));
+            dirtyEnd = std::max(dirtyEnd, static_cast<qint64>(at) + 1);
+            return true;
+        }
+        return false;
+    }
+
+    bool isDirty() const { return length > clean || dirtyEnd > dirtyBegin; }
+    // The first and one past the last byte to write back.
+    qint64 firstDirty() const { return length > clean ? std::min(clean, dirtyBegin) : dirtyBegin; }
+    qint64 endOfDirty() const { return length > clean ? length : dirtyEnd; }
+    // Everything is on disk as the window holds it.
+    void markClean() {
+        clean = length;
+        dirtyBegin = capacity;
+        dirtyEnd = 0;
+    }
+};
+
+}  // namespace rt
