@@ -67,6 +67,8 @@ void copyReplacing(const QString& source, const QString& target) {
                 }
                 copy.writeAt(offset, block.get(), got);
             }
+            // The disk writes one block while the next is copied.
+            copy.startWriteback(offset, got);
             offset += got;
         }
         copy.sync();

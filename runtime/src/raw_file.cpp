@@ -210,6 +210,10 @@ void RawFile::sync() {
     }
 }
 
+void RawFile::startWriteback(qint64 offset, qint64 count) {
+    ::sync_file_range(fd_, offset, count, SYNC_FILE_RANGE_WRITE);
+}
+
 void RawFile::copyPermissionsFrom(const QString& path) {
     struct stat info {};
     if (::stat(sys::encodedName(path).constData(), &info) == 0) {

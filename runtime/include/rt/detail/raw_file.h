@@ -38,6 +38,9 @@ class RawFile {
     qint64 size() const;
     void truncate(qint64 length);
     void sync();
+    // Starts writing these bytes to disk without waiting for them, so that the sync that follows
+    // finds less to wait for. Only a hint: what fails here, sync() reports.
+    void startWriteback(qint64 offset, qint64 count);
     // Copies the permission bits of the file at `path`, when there is one.
     void copyPermissionsFrom(const QString& path);
     // Puts this file, made by createBeside, in the place of `target` in one step (sync first).
