@@ -1,23 +1,22 @@
 #include "rt/fixed_string.h"
 
+#include "rt/detail/codepage_tables.h"
+
 #include <algorithm>
 
 namespace rt {
 
-void fitToWidth(QStringView text, char16_t* out, qsizetype width) {
+void fitToWidth(QStringView text, char* out, qsizetype width) {
     qsizetype length = 0;
     for (qsizetype i = 0; i < text.size() && length < width; ++i) {
         QChar unit = text[i];
         if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             ++i;
-            out[length++] = u'?';
-        } else if (unit.isSurrogate()) {
-            out[length++] = u'?';
-        } else {
-            out[length++] = unit.unicode();
         }
+        // A lone surrogate and the pair's high half encode as '?' like any unmappable character.
+        out[length++] = cp1251::encodeChar(unit.unicode());
     }
-    std::fill(out + length, out + std::max<qsizetype>(width, 0), u' ');
+    std::fill(out + length, out + std::max<qsizetype>(width, 0), ' ');
 }
 
 QString trim(QStringView text) {

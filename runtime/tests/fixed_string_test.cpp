@@ -34,6 +34,24 @@ TEST(FixedString, NewFieldIsAllSpacesAndReadsBackFromBytes) {
     EXPECT_EQ(rt::FixedString<3>::fromBytes("\xCF\xFF\xF2\xFC").text(), QStringLiteral("Пят"));
 }
 
+// The field holds what the file holds: every byte comes back as it was, and a character the code
+// page lacks reads back as the '?' that will be stored.
+TEST(FixedString, KeepsTheBytesOfTheFile) {
+    QByteArray every(256, Qt::Uninitialized);
+    for (int byte = 0; byte < 256; ++byte) {
+        every[byte] = static_cast<char>(byte);
+    }
+    EXPECT_EQ(rt::FixedString<256>::fromBytes(every).bytes(), every);
+    rt::FixedString<256> assigned;
+    assigned = rt::FixedString<256>::fromBytes(every).text();
+    EXPECT_EQ(assigned.bytes(), every);
+
+    rt::FixedString<4> field;
+    field = QStringLiteral("äЖ€中");
+    EXPECT_EQ(field.text(), QStringLiteral("?Ж€?"));
+    EXPECT_EQ(field.bytes(), QByteArray("?\xC6\x88?"));
+}
+
 TEST(Trim, RemovesSpacesAtBothEndsOnly) {
     struct Case {
         QString text;
