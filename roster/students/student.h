@@ -11,6 +11,8 @@ namespace students {
 // 23-byte records and the roster's lines hold them.
 struct Студент {
     static constexpr qint64 kRecordLength = 23;
+    // The fields keep their code page bytes side by side, so this object's bytes are the record.
+    static constexpr bool kIsItsBytes = true;
 
     rt::FixedString<20> Фамилия;
     rt::FixedString<3> Оценка;
@@ -20,5 +22,7 @@ struct Студент {
     void encodeInto(char* record) const;
     static Студент fromBytes(QByteArrayView record);
 };
+
+static_assert(sizeof(Студент) == Студент::kRecordLength);
 
 }  // namespace students

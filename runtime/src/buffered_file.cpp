@@ -64,7 +64,7 @@ void BufferedFile::putByteSlow(qint64 offset, char value) {
     window_.putByte(static_cast<quint64>(offset), static_cast<unsigned char>(value));
 }
 
-qint64 BufferedFile::read(qint64 offset, char* into, qint64 count) {
+qint64 BufferedFile::readSlow(qint64 offset, char* into, qint64 count) {
     qint64 done = 0;
     while (done < count) {
         std::string_view available = window(offset + done);
@@ -78,7 +78,7 @@ qint64 BufferedFile::read(qint64 offset, char* into, qint64 count) {
     return done;
 }
 
-void BufferedFile::write(qint64 offset, const char* from, qint64 count) {
+void BufferedFile::writeSlow(qint64 offset, const char* from, qint64 count) {
     if (count <= 0) {
         return;
     }
@@ -89,15 +89,6 @@ void BufferedFile::write(qint64 offset, const char* from, qint64 count) {
         window_.start = offset + count;
         window_.length = 0;
         window_.markClean();
-        return;
-    }
-    qint64 at = offset - window_.start;
-    // Inside the window or on at its end, and room for all of it: one copy.
-    if (at >= 0 && at <= window_.length && at + count <= kBufferSize) {
-        std::memcpy(buffer() + at, from, static_cast<size_t>(count));
-        window_.length = std::max(window_.length, at + count);
-        window_.dirtyBegin = std::min(window_.dirtyBegin, at);
-        window_.dirtyEnd = std::max(window_.dirtyEnd, at + count);
         return;
     }
     for (qint64 i = 0; i < count; ++i) {

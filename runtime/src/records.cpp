@@ -18,21 +18,24 @@ OpenFile& recordFile(qint16 number, qint64 recordNumber) {
 
 }  // namespace
 
-void readRecord(qint16 number, qint64 recordNumber, char* into) {
+qint64 readRecord(qint16 number, qint64 recordNumber, char* into, qint64 room) {
     OpenFile& file = recordFile(number, recordNumber);
     qint64 length = file.recordLength();
+    if (length > room) {
+        return -1;
+    }
     qint64 got = file.data().read((recordNumber - 1) * length, into, length);
-    std::fill(into + got, into + length, ' ');
+    if (got < length) {
+        std::fill(into + got, into + length, ' ');
+    }
     file.setReadPastEnd(got < length);
-}
-
-qint64 recordLength(qint16 number) {
-    return files().file(number, modes(Mode::Random)).recordLength();
+    return length;
 }
 
 QByteArray getRecord(qint16 number, qint64 recordNumber) {
-    QByteArray record(recordLength(number), Qt::Uninitialized);
-    readRecord(number, recordNumber, record.data());
+    OpenFile& file = recordFile(number, recordNumber);
+    QByteArray record(file.recordLength(), Qt::Uninitialized);
+    readRecord(number, recordNumber, record.data(), record.size());
     return record;
 }
 

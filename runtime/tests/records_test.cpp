@@ -4,6 +4,7 @@
 #include "rt/error.h"
 #include "rt/files.h"
 #include "rt/filesystem.h"
+#include "rt/fixed_string.h"
 #include "rt/sequential.h"
 #include "rt/test_support.h"
 
@@ -13,7 +14,76 @@ namespace {
 
 using rt::Mode;
 
-class RecordsTest : public rt::testing::ProgramFolderTest {};
+class RecordsTest : public rt::testing::ProgramFolderTest {
+  protected:
+    template <bool kOwnBytes>
+    void expectRecordsOfTheFilesLength(qint64 fileLength);
+};
+
+// A record of two fields, which may say that its object is its bytes (the way without a buffer of
+// its own) or not (the way through fromBytes and encodeInto).
+template <bool kOwnBytes>
+struct Pair {
+    static constexpr qint64 kRecordLength = 6;
+    static constexpr bool kIsItsBytes = kOwnBytes;
+    rt::FixedString<4> name;
+    rt::FixedString<2> code;
+
+    void encodeInto(char* out) const {
+        name.encodeInto(out);
+        code.encodeInto(out + 4);
+    }
+    static Pair fromBytes(QByteArrayView bytes) {
+        Pair pair;
+        pair.name =
+            rt::FixedString<4>::fromBytes(bytes.first(std::min<qsizetype>(bytes.size(), 4)));
+        pair.code =
+            rt::FixedString<2>::fromBytes(bytes.size() > 4 ? bytes.sliced(4) : QByteArrayView());
+        return pair;
+    }
+    QByteArray bytes() const { return name.bytes() + code.bytes(); }
+};
+
+// Both ways of moving a record give the same: in the buffer and across its window edges, in a
+// file of the record's own length, a shorter one (padded reads, writes refused) and a longer one
+// (extra bytes ignored, writes padded).
+template <bool kOwnBytes>
+void RecordsTest::expectRecordsOfTheFilesLength(qint64 fileLength) {
+    using Record = Pair<kOwnBytes>;
+    constexpr qint64 kWindow = rt::BufferedFile::kBufferSize;
+    QByteArray model(2 * kWindow + 5, '\0');
+    for (qsizetype i = 0; i < model.size(); ++i) {
+        model[i] = static_cast<char>('a' + i % 23);
+    }
+    writeFile("pairs", model);
+    rt::open(pathOf("pairs"), Mode::Random, 1, fileLength);
+    const qint64 records = model.size() / fileLength + 2;
+    for (qint64 number = 1; number <= records; ++number) {
+        Record record;
+        rt::get(1, number, record);
+        QByteArray stored = model.mid((number - 1) * fileLength, fileLength);
+        EXPECT_EQ(record.bytes(), stored.leftJustified(fileLength).leftJustified(6, ' ', true))
+            << fileLength << " " << number;
+        EXPECT_EQ(rt::eof(1), stored.size() < fileLength) << fileLength << " " << number;
+        if (number % 3 != 0) {
+            continue;
+        }
+        record.name = QStringLiteral("Юн");
+        if (fileLength < Record::kRecordLength) {
+            EXPECT_THROW(rt::put(1, number, record), rt::RuntimeError);
+            continue;
+        }
+        rt::put(1, number, record);
+        model.resize(std::max(model.size(), number * fileLength), '\0');
+        model.replace((number - 1) * fileLength, fileLength,
+                      record.bytes().leftJustified(fileLength));
+    }
+    Record last;
+    rt::get(1, model.size() / fileLength, last);
+    EXPECT_FALSE(rt::eof(1)) << "the last whole record, read after one past the end";
+    rt::close(1);
+    EXPECT_EQ(bytesOf("pairs"), model) << fileLength;
+}
 
 TEST_F(RecordsTest, RecordsByNumber) {
     rt::open(pathOf("r"), Mode::Random, 1, 5);
@@ -120,6 +190,13 @@ TEST_F(RecordsTest, RecordsAcrossWindowEdgesMatchAPlainArray) {
     }
     rt::close(1);
     EXPECT_EQ(bytesOf("r"), model);
+}
+
+TEST_F(RecordsTest, RecordsOfTheirOwnBytesMoveAsOthersDo) {
+    for (qint64 fileLength : {6, 4, 8}) {
+        expectRecordsOfTheFilesLength<true>(fileLength);
+        expectRecordsOfTheFilesLength<false>(fileLength);
+    }
 }
 
 TEST_F(RecordsTest, WritesAreInTheFileOnceFlushed) {

@@ -6,36 +6,86 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <algorithm>
+#include <type_traits>
+
 // Fixed-length records by number and single bytes by position, both counted from 1. Reading past
 // the end of the file is no error: a record comes back padded with spaces, a byte as 0.
 namespace rt {
 
 QByteArray getRecord(qint16 number, qint64 recordNumber);
-// Reads one record into `into`, which holds the file's record length (recordLength()).
-void readRecord(qint16 number, qint64 recordNumber, char* into);
-qint64 recordLength(qint16 number);
+// Reads one record into `into`, which has room for `room` bytes, and returns its length (the
+// file's record length); reads nothing and returns -1 when the record would not fit.
+qint64 readRecord(qint16 number, qint64 recordNumber, char* into, qint64 room);
 // Writes one record; a shorter one is padded with spaces, a longer one is an error.
 void putRecord(qint16 number, qint64 recordNumber, QByteArrayView bytes);
 
 // A record type R gives `static R fromBytes(QByteArrayView)` and `QByteArray bytes() const`, or
-// `kRecordLength` and `void encodeInto(char*) const`.
+// `kRecordLength` and `void encodeInto(char*) const`. One that also declares `kIsItsBytes`, being
+// a plain object whose own bytes are the record (fixed-width fields of the code page and nothing
+// else), moves between the file and itself in one copy, through no other buffer.
+template <class Record>
+concept RecordOfItsOwnBytes = requires {
+    requires Record::kIsItsBytes;
+    requires sizeof(Record) == Record::kRecordLength;
+}
+&&std::is_trivially_copyable_v<Record>;
+
+namespace detail {
+// The file open for records of `length` bytes under `number`, when record `recordNumber` is one
+// it may hold; null otherwise, and the caller then takes the way that checks and reports.
+inline OpenFile* fileOfRecords(qint16 number, qint64 recordNumber, qint64 length) {
+    OpenFile* file = files().find(number);
+    if (file == nullptr || file->mode() != Mode::Random || file->recordLength() != length ||
+        recordNumber < 1) {
+        return nullptr;
+    }
+    return file;
+}
+inline quint64 offsetOf(qint64 recordNumber, qint64 length) {
+    return static_cast<quint64>(recordNumber - 1) * static_cast<quint64>(length);
+}
+}  // namespace detail
+
 template <class Record>
 void get(qint16 number, qint64 recordNumber, Record& record) {
-    // Short records, the usual ones, are read without an allocation.
-    constexpr qint64 kOnStack = 256;
-    qint64 length = recordLength(number);
-    if (length > kOnStack) {
-        record = Record::fromBytes(getRecord(number, recordNumber));
-        return;
+    if constexpr (RecordOfItsOwnBytes<Record>) {
+        auto* bytes = reinterpret_cast<char*>(&record);
+        // A record in the buffer is one copy, of a length the compiler knows.
+        OpenFile* file = detail::fileOfRecords(number, recordNumber, sizeof(Record));
+        if (file != nullptr && file->data().byteWindow().copyOut<sizeof(Record)>(
+                                   detail::offsetOf(recordNumber, sizeof(Record)), bytes)) {
+            file->setReadPastEnd(false);
+            return;
+        }
+        qint64 length = readRecord(number, recordNumber, bytes, sizeof(Record));
+        if (length >= 0) {
+            // A shorter record leaves the rest of the fields blank, as fromBytes does.
+            std::fill(bytes + length, bytes + sizeof(Record), ' ');
+            return;
+        }
+    } else {
+        // Short records, the usual ones, are read without an allocation.
+        char bytes[256];
+        qint64 length = readRecord(number, recordNumber, bytes, sizeof bytes);
+        if (length >= 0) {
+            record = Record::fromBytes(QByteArrayView(bytes, length));
+            return;
+        }
     }
-    char bytes[kOnStack];
-    readRecord(number, recordNumber, bytes);
-    record = Record::fromBytes(QByteArrayView(bytes, length));
+    record = Record::fromBytes(getRecord(number, recordNumber));
 }
 template <class Record>
 void put(qint16 number, qint64 recordNumber, const Record& record) {
-    // A record that can encode itself in place is written without an allocation.
-    if constexpr (requires(char* out) { record.encodeInto(out); }) {
+    if constexpr (RecordOfItsOwnBytes<Record>) {
+        const auto* bytes = reinterpret_cast<const char*>(&record);
+        OpenFile* file = detail::fileOfRecords(number, recordNumber, sizeof(Record));
+        if (file == nullptr || !file->data().byteWindow().copyIn<sizeof(Record)>(
+                                   detail::offsetOf(recordNumber, sizeof(Record)), bytes)) {
+            putRecord(number, recordNumber, QByteArrayView(bytes, sizeof(Record)));
+        }
+    } else if constexpr (requires(char* out) { record.encodeInto(out); }) {
+        // A record that can encode itself in place is written without an allocation.
         char bytes[Record::kRecordLength];
         record.encodeInto(bytes);
         putRecord(number, recordNumber, QByteArrayView(bytes, Record::kRecordLength));

@@ -40,8 +40,19 @@ class BufferedFile {
     ByteWindow& byteWindow() { return window_; }
 
     // Reads up to `count` bytes at `offset`; fewer only at the end of the file.
-    qint64 read(qint64 offset, char* into, qint64 count);
-    void write(qint64 offset, const char* from, qint64 count);
+    qint64 read(qint64 offset, char* into, qint64 count) {
+        if (count >= 0 &&
+            window_.copyOut(static_cast<quint64>(offset), into, static_cast<quint64>(count))) {
+            return count;
+        }
+        return readSlow(offset, into, count);
+    }
+    void write(qint64 offset, const char* from, qint64 count) {
+        if (count < 0 ||
+            !window_.copyIn(static_cast<quint64>(offset), from, static_cast<quint64>(count))) {
+            writeSlow(offset, from, count);
+        }
+    }
 
     // The bytes buffered from `offset` on, refilling the window there when needed; empty only at
     // the end of the file. Valid until the next call on this file.
@@ -56,6 +67,8 @@ class BufferedFile {
 
   private:
     int byteAtSlow(qint64 offset);
+    qint64 readSlow(qint64 offset, char* into, qint64 count);
+    void writeSlow(qint64 offset, const char* from, qint64 count);
     void putByteSlow(qint64 offset, char value);
     void moveWindow(qint64 offset);
     const char* buffer() const { return reinterpret_cast<const char*>(window_.bytes); }

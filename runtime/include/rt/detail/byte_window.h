@@ -3,8 +3,26 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 
 namespace rt {
+
+// Copies N bytes, N known when compiling, in pieces of falling powers of two that do not overlap:
+// a copy out of a record, then back into another file, then loads each piece exactly as it was
+// stored, where overlapping pieces would make the processor wait for the stores to finish.
+template <std::size_t N>
+void copyInPieces(char8_t* to, const char8_t* from) {
+    if constexpr (N >= 16) {
+        std::memcpy(to, from, 16);
+        copyInPieces<N - 16>(to + 16, from + 16);
+    } else if constexpr (N > 0) {
+        constexpr std::size_t kPiece = std::bit_floor(N);
+        std::memcpy(to, from, kPiece);
+        copyInPieces<N - kPiece>(to + kPiece, from + kPiece);
+    }
+}
 
 // The state of a file's buffer that one-byte reads and writes touch, plain and small, so that a
 // byte statement on a buffered position compiles to a few instructions, as the C library's getc
@@ -55,6 +73,62 @@ struct ByteWindow {
             return true;
         }
         return false;
+    }
+
+    // Copies `count` bytes at file offset `offset` out of the window, when it holds them all.
+    bool copyOut(quint64 offset, char* into, quint64 count) const {
+        quint64 at = offset - static_cast<quint64>(start);
+        auto held = static_cast<quint64>(length);
+        if (at <= held && count <= held - at) {
+            std::memcpy(into, bytes + at, count);
+            return true;
+        }
+        return false;
+    }
+    // The same for a count known when compiling.
+    template <std::size_t N>
+    bool copyOut(quint64 offset, char* into) const {
+        quint64 at = offset - static_cast<quint64>(start);
+        auto held = static_cast<quint64>(length);
+        if (at <= held && N <= held - at) {
+            copyInPieces<N>(reinterpret_cast<char8_t*>(into), bytes + at);
+            return true;
+        }
+        return false;
+    }
+    // Copies `count` bytes into the window at file offset `offset`, when that lies inside the
+    // window or at its end and all of them fit.
+    bool copyIn(quint64 offset, const char* from, quint64 count) {
+        quint64 at = offset - static_cast<quint64>(start);
+        if (at > static_cast<quint64>(length) || count > static_cast<quint64>(capacity) - at) {
+            return false;
+        }
+        std::memcpy(bytes + at, from, count);
+        auto begin = static_cast<qint64>(at);
+        auto end = static_cast<qint64>(at + count);
+        if (begin < length) {
+            dirtyBegin = std::min(dirtyBegin, begin);
+            dirtyEnd = std::max(dirtyEnd, end);
+        }
+        length = std::max(length, end);
+        return true;
+    }
+
+    template <std::size_t N>
+    bool copyIn(quint64 offset, const char* from) {
+        quint64 at = offset - static_cast<quint64>(start);
+        if (at > static_cast<quint64>(length) || N > static_cast<quint64>(capacity) - at) {
+            return false;
+        }
+        copyInPieces<N>(bytes + at, reinterpret_cast<const char8_t*>(from));
+        auto begin = static_cast<qint64>(at);
+        auto end = static_cast<qint64>(at + N);
+        if (begin < length) {
+            dirtyBegin = std::min(dirtyBegin, begin);
+            dirtyEnd = std::max(dirtyEnd, end);
+        }
+        length = std::max(length, end);
+        return true;
     }
 
     bool isDirty() const { return length > clean || dirtyEnd > dirtyBegin; }

@@ -71,6 +71,11 @@ class FileTable {
     // Writes every buffered byte to its file.
     void flushAll();
     bool isOpen(qint16 number) const { return find(number) != nullptr; }
+    // The file open under `number`, or null.
+    OpenFile* find(qint16 number) const {
+        return number > 0 && number <= kHighestNumber ? slots_[static_cast<size_t>(number)].get()
+                                                      : nullptr;
+    }
 
     // The file open under `number` (error 52 when none is), in one of the modes of `allowed`
     // (a mask of Mode values; error 54 otherwise).
@@ -90,10 +95,6 @@ class FileTable {
     }
 
   private:
-    OpenFile* find(qint16 number) const {
-        return number > 0 && number <= kHighestNumber ? slots_[static_cast<size_t>(number)].get()
-                                                      : nullptr;
-    }
     [[noreturn]] static void throwNotUsable(qint16 number, const OpenFile* open);
 
     void forgetByteWindow(qint16 number) {
