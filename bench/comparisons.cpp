@@ -2,6 +2,7 @@
 
 #include "inputs.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -42,6 +43,31 @@ Side command(std::string what, Command tool, std::function<void()> prepare = set
             [tool = std::move(tool)] { return runCommand(tool); }};
 }
 
+void syncData(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || ::fdatasync(fd) != 0) {
+        throw std::runtime_error("cannot sync " + path.string());
+    }
+    ::close(fd);
+}
+
+// `tool` writes `temporary`, whose data is then made durable and which then takes the place of
+// `target`: what `tool && sync -d temporary && mv temporary target` does, without starting the
+// other two programs.
+Side durableCommand(std::string what, Command tool, fs::path temporary, fs::path target,
+                    std::function<void()> prepare) {
+    return {std::move(what), std::move(prepare),
+            [tool = std::move(tool), temporary = std::move(temporary), target = std::move(target)] {
+                Sample sample;
+                sample.seconds = secondsOf([&] {
+                    sample.peakKiB = runCommand(tool).peakKiB;
+                    syncData(temporary);
+                    fs::rename(temporary, target);
+                });
+                return sample;
+            }};
+}
+
 // Whether `count` bytes of `a` from `offsetA` equal those of `b` from `offsetB`.
 bool sameBytes(const fs::path& a, long long offsetA, const fs::path& b, long long offsetB,
                long long count) {
@@ -70,104 +96,156 @@ void expect(bool condition, const std::string& what) {
     }
 }
 
-Comparison squeeze(const fs::path& folder) {
+bool sameFiles(const fs::path& a, const fs::path& b) {
+    return fs::file_size(a) == fs::file_size(b) &&
+           sameBytes(a, 0, b, 0, static_cast<long long>(fs::file_size(a)));
+}
+
+}  // namespace
+
+Comparison squeeze(const fs::path& folder, long long bytes, int rounds) {
     fs::path source = folder / "squeeze-source.txt";
     fs::path game = folder / "squeeze" / "Game.txt";
     fs::path squeezed = folder / "squeeze-tr.txt";
+    fs::path durableGame = folder / "squeeze-durable" / "Game.txt";
+    fs::path durableTemporary = folder / "squeeze-durable" / "tmp";
+    std::string size = std::to_string(bytes >> 20) + " MiB";
     return {
         "squeeze",
-        1.2,
-        32 * kMiB,
-        7,
+        {.ratio = 0.9, .durableRatio = 0.75, .memoryKiB = 32 * kMiB},
+        rounds,
         [=] {
             fs::create_directories(game.parent_path());
-            inputs::writeSpacedText(source, inputs::kSpacedTextBytes);
+            fs::create_directories(durableGame.parent_path());
+            inputs::writeSpacedText(source, bytes);
         },
-        child("spacesqueeze's Load on a 256 MiB Game.txt", "squeeze", game.parent_path(),
+        child("spacesqueeze's Load on a " + size + " Game.txt", "squeeze", game.parent_path(),
               [=] { restore(source, game); }),
         command("tr -s ' ' < in > out", {{"tr", "-s", " "}, source, squeezed},
                 [=] { removeAndSettle(squeezed); }),
+        durableCommand("tr -s ' ' < Game.txt > tmp && sync -d tmp && mv tmp Game.txt",
+                       {{"tr", "-s", " "}, durableGame, durableTemporary}, durableTemporary,
+                       durableGame, [=] { restore(source, durableGame); }),
         [=] {
-            expect(fs::file_size(game) == fs::file_size(squeezed) &&
-                       sameBytes(game, 0, squeezed, 0, static_cast<long long>(fs::file_size(game))),
-                   "spacesqueeze and tr squeezed differently");
+            expect(sameFiles(game, squeezed), "spacesqueeze and tr squeezed differently");
+            expect(sameFiles(durableGame, squeezed), "the durable tr squeezed differently");
         },
+        bytes,
+        "byte",
     };
 }
 
-Comparison deleteRecord(const fs::path& folder) {
-    fs::path pristine = folder / "records-1m";
-    fs::path records = folder / "delete" / "ГруппаМенежмент";
+Comparison deleteRecord(const fs::path& folder, int records, int rounds) {
+    std::string count = std::to_string(records);
+    fs::path pristine = folder / ("records-" + count);
+    fs::path file = folder / "delete" / "ГруппаМенежмент";
     fs::path copy = folder / "delete" / "copy-of-records";
+    fs::path durableFile = folder / "delete-durable" / "ГруппаМенежмент";
+    fs::path durableTemporary = folder / "delete-durable" / "ГруппаМенежмент.tmp";
+    const int deleted = records / 2;
     return {
         "delete",
-        3,
-        0,
-        5,
+        {.durableRatio = 1.3},
+        rounds,
         [=] {
-            fs::create_directories(records.parent_path());
-            inputs::writeRecords(pristine, inputs::kManyRecords);
+            fs::create_directories(file.parent_path());
+            fs::create_directories(durableFile.parent_path());
+            inputs::writeRecords(pristine, records);
         },
-        child("УдалитьЗапись of record 500,000 of 1,000,000", "delete", records.parent_path(),
-              [=] { restore(pristine, records); }),
-        command("cp of the 23 MB file", {{"cp", pristine.string(), copy.string()}, {}, {}},
+        child("УдалитьЗапись of record " + std::to_string(deleted) + " of " + count, "delete",
+              file.parent_path(), [=] { restore(pristine, file); }),
+        command("cp of the record file", {{"cp", pristine.string(), copy.string()}, {}, {}},
                 [=] { removeAndSettle(copy); }),
+        durableCommand("cp file tmp && sync -d tmp && mv tmp file",
+                       {{"cp", durableFile.string(), durableTemporary.string()}, {}, {}},
+                       durableTemporary, durableFile, [=] { restore(pristine, durableFile); }),
         [=] {
             constexpr long long kLength = inputs::kRecordLength;
-            constexpr long long kBefore = (inputs::kDeletedRecord - 1) * kLength;
-            constexpr long long kAfter = (inputs::kManyRecords - inputs::kDeletedRecord) * kLength;
-            expect(sameBytes(records, 0, pristine, 0, kBefore) &&
-                       sameBytes(records, kBefore, pristine, kBefore + kLength, kAfter),
+            const long long before = (deleted - 1) * kLength;
+            const long long after = static_cast<long long>(records - deleted) * kLength;
+            expect(fs::file_size(file) == static_cast<uintmax_t>(before + after) &&
+                       sameBytes(file, 0, pristine, 0, before) &&
+                       sameBytes(file, before, pristine, before + kLength, after),
                    "the deletion did not keep every other record in order");
-            expect(fs::file_size(copy) == fs::file_size(pristine), "cp copied differently");
+            expect(sameFiles(copy, pristine), "cp copied differently");
+            expect(sameFiles(durableFile, pristine), "the durable cp copied differently");
         },
+        records,
+        "record",
     };
 }
 
-Comparison open(const fs::path& folder) {
+Comparison copyRecords(const fs::path& folder) {
+    fs::path file = folder / "copy" / "ГруппаМенежмент";
+    return {
+        "record copy",
+        {.secondsPerItem = 15e-9},
+        7,
+        [=] {
+            fs::create_directories(file.parent_path());
+            inputs::writeRecords(file, inputs::kManyRecords);
+        },
+        child("УдалитьЗапись's loop alone, 999,999 records through Студент", "copy",
+              file.parent_path()),
+        {},
+        {},
+        {},
+        inputs::kManyRecords - 1,
+        "record",
+    };
+}
+
+namespace {}  // namespace
+
+Comparison startUp(const fs::path& folder, int records, int rounds) {
     fs::path many = folder / "open-many";
     fs::path one = folder / "open-one";
     return {
         "open",
-        1.1,
-        0,
-        7,
+        {.ratio = 1.1},
+        rounds,
         [=] {
             fs::create_directories(many);
             fs::create_directories(one);
-            inputs::writeRecords(many / "ГруппаМенежмент", inputs::kManyRecords);
+            inputs::writeRecords(many / "ГруппаМенежмент", records);
             inputs::writeRecords(one / "ГруппаМенежмент", 1);
         },
-        child("recordbook start-up, 1,000,000 records", "open", many),
+        child("recordbook start-up, " + std::to_string(records) + " records", "open", many),
         child("the same, 1 record", "open", one),
+        {},  // no durable baseline
         {},
+        records,
+        "record",
     };
 }
 
-Comparison lines(const fs::path& folder) {
+Comparison lines(const fs::path& folder, int count, int rounds) {
     fs::path roster = folder / "roster" / "ГруппаЭкономистов";
     return {
         "lines",
-        2,
-        0,
-        9,
+        {.ratio = 2},
+        rounds,
         [=] {
             fs::create_directories(roster.parent_path());
-            inputs::writeRoster(roster, inputs::kRosterLines);
+            inputs::writeRoster(roster, count);
         },
-        child("lineInput of 200,000 roster lines", "lines", folder),
+        child("lineInput of " + std::to_string(count) + " roster lines", "lines", folder),
         command("iconv -f WINDOWS-1251 -t UTF-8 file > /dev/null",
                 {{"iconv", "-f", "WINDOWS-1251", "-t", "UTF-8", roster.string()}, {}, "/dev/null"}),
+        {},  // no durable baseline
         {},
+        count,
+        "line",
     };
 }
+
+namespace {
 
 Comparison items(const fs::path& folder) {
     fs::path roster = folder / "roster" / "ГруппаЭкономистов";
     return {
         "items",
-        1.5,
-        0,
+        {.ratio = 1.5},
         9,
         [=] {
             fs::create_directories(roster.parent_path());
@@ -175,6 +253,9 @@ Comparison items(const fs::path& folder) {
         },
         child("inputItems, two a line, same roster", "items", folder),
         child("lineInput of the same roster", "lines", folder),
+        {},  // no durable baseline
+        {},
+        0,
         {},
     };
 }
@@ -183,8 +264,7 @@ Comparison window(const fs::path& folder, const std::string& program) {
     fs::path files = folder / "window";
     return {
         "window (" + program + ")",
-        1.2,
-        0,
+        {.ratio = 1.2},
         7,
         [=] {
             fs::create_directories(files);
@@ -193,6 +273,9 @@ Comparison window(const fs::path& folder, const std::string& program) {
         },
         child(program + "'s Form1 to its first paint", "window-" + program, files),
         child("the same window in plain Qt widgets", "window-" + program + "-plain", files),
+        {},  // no durable baseline
+        {},
+        0,
         {},
     };
 }
@@ -203,8 +286,7 @@ Comparison keys(std::string name, double goal, std::string ours, const fs::path&
                 std::function<void()> makeInputs) {
     return {
         std::move(name),
-        goal,
-        0,
+        {.ratio = goal},
         5,
         [=] {
             fs::create_directories(oursFolder);
@@ -213,6 +295,9 @@ Comparison keys(std::string name, double goal, std::string ours, const fs::path&
         },
         child(std::move(ours), "keys-helpedit", oursFolder),
         child(std::move(baseline), std::move(baselineCase), baselineFolder),
+        {},  // no durable baseline
+        {},
+        0,
         {},
     };
 }
@@ -239,8 +324,7 @@ Comparison idleAfterTyping(const fs::path& folder) {
     fs::path line = folder / "idle-one-line";
     return {
         "idle (one 3 MB line)",
-        0.01,
-        0,
+        {.ratio = 0.01},
         5,
         [=] {
             fs::create_directories(line);
@@ -252,6 +336,9 @@ Comparison idleAfterTyping(const fs::path& folder) {
          [] {
              return Sample{2.0, 0};
          }},
+        {},  // no durable baseline
+        {},
+        0,
         {},
     };
 }
@@ -259,10 +346,11 @@ Comparison idleAfterTyping(const fs::path& folder) {
 }  // namespace
 
 std::vector<Comparison> comparisons(const fs::path& folder) {
-    return {squeeze(folder),
-            deleteRecord(folder),
-            open(folder),
-            lines(folder),
+    return {squeeze(folder, inputs::kSpacedTextBytes, 7),
+            deleteRecord(folder, inputs::kManyRecords, 5),
+            copyRecords(folder),
+            startUp(folder, inputs::kManyRecords, 7),
+            lines(folder, inputs::kRosterLines, 9),
             items(folder),
             window(folder, "recordbook"),
             window(folder, "helpedit"),

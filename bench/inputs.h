@@ -10,7 +10,6 @@ namespace bench::inputs {
 
 constexpr long long kSpacedTextBytes = 256LL << 20;
 constexpr int kManyRecords = 1'000'000;
-constexpr int kDeletedRecord = 500'000;
 constexpr int kRecordLength = 23;
 constexpr int kRosterLines = 200'000;
 constexpr long long kLongLineBytes = 3'000'000;

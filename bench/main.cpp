@@ -2,6 +2,8 @@
 #include "comparisons.h"
 #include "measure.h"
 #include "report.h"
+#include "rounds.h"
+#include "scale.h"
 
 #include <QApplication>
 
@@ -18,6 +20,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: fp_bench FOLDER RESULTS.md [CASE...]   the comparisons (all, or those whose names\n"
     "                                              begin with a CASE), inputs made in FOLDER\n"
+    "       fp_bench --scale FOLDER DATA           each case at growing sizes, a table of\n"
+    "                                              figures for each in the folder DATA\n"
     "       fp_bench --child NAME FOLDER           one in-process side, as the above runs it\n";
 
 int runChildCase(int argc, char** argv, const std::string& name, const std::string& folder) {
@@ -57,41 +61,6 @@ bool selected(const std::string& name, const std::vector<std::string>& wanted) {
     return false;
 }
 
-bench::Row measure(const bench::Comparison& comparison) {
-    bench::Row row;
-    row.name = comparison.name;
-    row.ours = comparison.ours.what;
-    row.baseline = comparison.baseline.what;
-    row.ratioGoal = comparison.ratioGoal;
-    row.memoryGoalKiB = comparison.memoryGoalKiB;
-    row.rounds = comparison.rounds;
-    try {
-        comparison.makeInputs();
-        std::vector<double> ours;
-        std::vector<double> baseline;
-        for (int round = 1; round <= comparison.rounds; ++round) {
-            comparison.ours.prepare();
-            bench::Sample a = comparison.ours.run();
-            comparison.baseline.prepare();
-            bench::Sample b = comparison.baseline.run();
-            if (round == 1 && comparison.check) {
-                comparison.check();
-            }
-            ours.push_back(a.seconds);
-            baseline.push_back(b.seconds);
-            row.oursPeakKiB = std::max(row.oursPeakKiB, a.peakKiB);
-            std::fprintf(stderr, "bench: %s, round %d of %d: ours %.6f s, baseline %.6f s\n",
-                         comparison.name.c_str(), round, comparison.rounds, a.seconds, b.seconds);
-        }
-        row.oursSeconds = bench::median(ours);
-        row.baselineSeconds = bench::median(baseline);
-    } catch (const std::exception& error) {
-        row.failure = error.what();
-        std::fprintf(stderr, "bench: %s failed: %s\n", comparison.name.c_str(), error.what());
-    }
-    return row;
-}
-
 std::string today() {
     std::time_t now = std::time(nullptr);
     char text[32];
@@ -110,6 +79,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (argc == 4 && std::string(argv[1]) == "--scale") {
+        return bench::runScale(argv[2], argv[3]) ? 0 : 1;
+    }
     if (argc < 3) {
         std::fputs(kUsage, stderr);
         return 2;
@@ -118,7 +90,7 @@ int main(int argc, char** argv) {
     std::vector<bench::Row> rows;
     for (const bench::Comparison& comparison : bench::comparisons(argv[1])) {
         if (selected(comparison.name, wanted)) {
-            rows.push_back(measure(comparison));
+            rows.push_back(bench::measure(comparison));
         }
     }
     std::string table = bench::table(rows);

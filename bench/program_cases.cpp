@@ -87,22 +87,24 @@ double squeeze(const std::filesystem::path& folder) {
     return seconds;
 }
 
-// "Удалить" on record 500,000 of 1,000,000; the window gets there by "Далее", untimed.
+// "Удалить" on the middle record of the record file; the window gets there by "Далее", untimed.
 double deleteRecord(const std::filesystem::path& folder) {
     ProgramFolder program(folder);
+    const QString file = program.pathOf("ГруппаМенежмент");
+    const qint64 records = rt::fileLength(file) / inputs::kRecordLength;
+    const auto deleted = static_cast<int>(records / 2);
     recordbook::Form1 form;
     form.show();
     QAbstractButton* next = command1(form, 1);
-    for (int record = 1; record < inputs::kDeletedRecord; ++record) {
+    for (int record = 1; record < deleted; ++record) {
         next->click();
     }
-    expect(form.windowTitle() == inputs::surnameOf(inputs::kDeletedRecord), "not on the record");
+    expect(form.windowTitle() == inputs::surnameOf(deleted), "not on the record");
     double seconds = secondsOf([&] { command1(form, 4)->click(); });
     program.check();
-    expect(form.windowTitle() == inputs::surnameOf(inputs::kDeletedRecord - 1),
+    expect(form.windowTitle() == inputs::surnameOf(deleted - 1),
            "the record before the deleted one is not on show");
-    expect(rt::fileLength(program.pathOf("ГруппаМенежмент")) ==
-               qint64{inputs::kManyRecords - 1} * inputs::kRecordLength,
+    expect(rt::fileLength(file) == (records - 1) * inputs::kRecordLength,
            "the record file has not lost one record");
     return seconds;
 }

@@ -31,12 +31,38 @@ std::string mebibytes(long kib) {
 }
 
 std::string goalOf(const Row& row) {
-    std::string goal = formatted("ratio ≤ %g", row.ratioGoal);
-    if (row.memoryGoalKiB > 0) {
-        goal +=
-            ", memory ≤ " + formatted("%.0f MiB", static_cast<double>(row.memoryGoalKiB) / 1024);
+    std::vector<std::string> goals;
+    if (row.goals.ratio > 0) {
+        goals.push_back(formatted("ratio ≤ %g", row.goals.ratio));
     }
-    return goal;
+    if (row.goals.durableRatio > 0) {
+        goals.push_back(formatted("durable ratio ≤ %g", row.goals.durableRatio));
+    }
+    if (row.goals.secondsPerItem > 0) {
+        goals.push_back(formatted("≤ %g ns a ", row.goals.secondsPerItem * 1e9) + row.itemName);
+    }
+    if (row.goals.memoryKiB > 0) {
+        goals.push_back(
+            formatted("memory ≤ %.0f MiB", static_cast<double>(row.goals.memoryKiB) / 1024));
+    }
+    std::string text;
+    for (const std::string& goal : goals) {
+        text += (text.empty() ? "" : ", ") + goal;
+    }
+    return text;
+}
+
+std::string ratio(double ours, double baseline) {
+    return baseline > 0 ? formatted("%.2f", ours / baseline) : "";
+}
+
+std::string oursCell(const Row& row) {
+    std::string text = duration(row.oursSeconds);
+    if (row.goals.secondsPerItem > 0 && row.items > 0) {
+        text += formatted(" (%.1f ns a ", row.oursSeconds / static_cast<double>(row.items) * 1e9) +
+                row.itemName + ")";
+    }
+    return text;
 }
 
 // The first value of `key` in a /proc file of "key: value" lines.
@@ -56,23 +82,32 @@ std::string procValue(const char* file, const std::string& key) {
 }  // namespace
 
 bool Row::goalMet() const {
-    return failure.empty() && oursSeconds <= ratioGoal * baselineSeconds &&
-           (memoryGoalKiB == 0 || oursPeakKiB <= memoryGoalKiB);
+    return failure.empty() && (goals.ratio == 0 || oursSeconds <= goals.ratio * baselineSeconds) &&
+           (goals.durableRatio == 0 || oursSeconds <= goals.durableRatio * durableSeconds) &&
+           (goals.secondsPerItem == 0 ||
+            oursSeconds <= goals.secondsPerItem * static_cast<double>(items)) &&
+           (goals.memoryKiB == 0 || oursPeakKiB <= goals.memoryKiB);
 }
 
 std::string table(const std::vector<Row>& rows) {
     std::string text =
-        "| case | ours | baseline | ratio | our peak memory | goal | met |\n"
-        "|---|---:|---:|---:|---:|---|---|\n";
+        "| case | ours | baseline | ratio | durable baseline | durable ratio | our peak memory "
+        "| goal | met |\n"
+        "|---|---:|---:|---:|---:|---:|---:|---|---|\n";
     for (const Row& row : rows) {
         if (!row.failure.empty()) {
-            text += "| " + row.name + " | failed: " + row.failure + " | | | | " + goalOf(row) +
+            text += "| " + row.name + " | failed: " + row.failure + " | | | | | | " + goalOf(row) +
                     " | no |\n";
             continue;
         }
-        text += "| " + row.name + " | " + duration(row.oursSeconds) + " | " +
-                duration(row.baselineSeconds) + " | " +
-                formatted("%.2f", row.oursSeconds / row.baselineSeconds) + " | " +
+        auto optional = [](const std::string& what, double seconds) {
+            return what.empty() ? std::string() : duration(seconds);
+        };
+        text += "| " + row.name + " | " + oursCell(row) + " | " +
+                optional(row.baseline, row.baselineSeconds) + " | " +
+                (row.baseline.empty() ? "" : ratio(row.oursSeconds, row.baselineSeconds)) + " | " +
+                optional(row.durable, row.durableSeconds) + " | " +
+                (row.durable.empty() ? "" : ratio(row.oursSeconds, row.durableSeconds)) + " | " +
                 mebibytes(row.oursPeakKiB) + " | " + goalOf(row) + " | " +
                 (row.goalMet() ? "yes" : "no") + " |\n";
     }
@@ -82,8 +117,14 @@ std::string table(const std::vector<Row>& rows) {
 std::string legend(const std::vector<Row>& rows) {
     std::string text;
     for (const Row& row : rows) {
-        text += "- " + row.name + ": " + row.ours + ", against " + row.baseline + "; median of " +
-                std::to_string(row.rounds) + " rounds.\n";
+        text += "- " + row.name + ": " + row.ours;
+        if (!row.baseline.empty()) {
+            text += ", against " + row.baseline;
+        }
+        if (!row.durable.empty()) {
+            text += ", and durably against " + row.durable;
+        }
+        text += "; median of " + std::to_string(row.rounds) + " rounds.\n";
     }
     return text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comparisons.h"
+
 #include <string>
 #include <vector>
 
@@ -9,12 +11,16 @@ namespace bench {
 struct Row {
     std::string name;
     std::string ours;
-    std::string baseline;
+    std::string baseline;  // empty: none
+    std::string durable;   // empty: none
     double oursSeconds = 0;
     double baselineSeconds = 0;
+    double durableSeconds = 0;
     long oursPeakKiB = 0;
-    double ratioGoal = 0;
-    long memoryGoalKiB = 0;
+    long baselinePeakKiB = 0;  // of either baseline
+    Goals goals;
+    long long items = 0;
+    std::string itemName;
     int rounds = 0;
     std::string failure;  // empty when measured
 

@@ -3,7 +3,10 @@
 #include "measure.h"
 
 #include "rt/files.h"
+#include "rt/filesystem.h"
+#include "rt/records.h"
 #include "rt/sequential.h"
+#include "students/student.h"
 
 #include <array>
 #include <stdexcept>
@@ -15,6 +18,7 @@ namespace {
 constexpr qint16 kFile = 1;
 constexpr int kWarmups = 1;
 constexpr int kIterations = 9;
+constexpr qint64 kRosterLineBytes = 30;
 
 QString rosterIn(const std::filesystem::path& folder) {
     return qtPath(folder / "roster" / "ГруппаЭкономистов");
@@ -25,6 +29,7 @@ QString rosterIn(const std::filesystem::path& folder) {
 template <class ReadLine>
 double readRoster(const std::filesystem::path& folder, int charactersPerLine, ReadLine readLine) {
     QString path = rosterIn(folder);
+    const qint64 lineCount = rt::fileLength(path) / kRosterLineBytes;
     return medianOf(kWarmups, kIterations, [&] {
         qint64 characters = 0;
         double seconds = secondsOf([&] {
@@ -34,7 +39,7 @@ double readRoster(const std::filesystem::path& folder, int charactersPerLine, Re
             }
             rt::close(kFile);
         });
-        if (characters != qint64{inputs::kRosterLines} * charactersPerLine) {
+        if (characters != lineCount * charactersPerLine) {
             throw std::runtime_error("the roster did not read back whole");
         }
         return seconds;
@@ -53,10 +58,40 @@ double items(const std::filesystem::path& folder) {
     });
 }
 
+// The copy loop of a deletion alone: every record of the record file but the middle one, through
+// the record type, into a second file; the closes, the sync and the rename are not timed.
+double copyRecords(const std::filesystem::path& folder) {
+    using students::Студент;
+    QString records = qtPath(folder / "ГруппаМенежмент");
+    QString copy = records + ".tmp";
+    const qint64 count = rt::fileLength(records) / Студент::kRecordLength;
+    const qint64 skipped = (count + 1) / 2;
+    rt::open(records, rt::Mode::Random, kFile, Студент::kRecordLength);
+    rt::open(copy, rt::Mode::Random, kFile + 1, Студент::kRecordLength);
+    Студент student;
+    double seconds = secondsOf([&] {
+        qint64 written = 1;
+        for (qint64 i = 1; i <= count; ++i) {
+            if (i != skipped) {
+                rt::get(kFile, i, student);
+                rt::put(kFile + 1, written, student);
+                ++written;
+            }
+        }
+    });
+    rt::close(kFile + 1);
+    rt::close(kFile);
+    if (rt::fileLength(copy) != (count - 1) * Студент::kRecordLength) {
+        throw std::runtime_error("the copy has not every other record");
+    }
+    rt::remove(copy);
+    return seconds;
+}
+
 }  // namespace
 
 std::vector<ChildCase> runtimeCases() {
-    return {{"lines", false, &lines}, {"items", false, &items}};
+    return {{"lines", false, &lines}, {"items", false, &items}, {"copy", false, &copyRecords}};
 }
 
 }  // namespace bench
