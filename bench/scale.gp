@@ -3,15 +3,16 @@
 #   gnuplot -e "data='build/bench/scale'; out='docs/bench'" bench/scale.gp
 set terminal pngcairo size 900,560 font "DejaVu Sans,11"
 set logscale xy
+set autoscale xfix
+set offsets graph 0.04, graph 0.04, 0, 0
 set grid xtics ytics mxtics mytics lc rgb "#dddddd"
 set key top left box opaque
 set ylabel "seconds (median)"
 set y2label "our peak memory (MiB)"
-set y2range [0:*]
+set y2range [0:32]
 set y2tics
 set ytics nomirror
 set format y "%g"
-set format x "%g"
 ours = "lw 2 pt 7 lc rgb '#1f77b4'"
 plain = "lw 2 pt 5 lc rgb '#ff7f0e'"
 durable = "lw 2 pt 9 lc rgb '#2ca02c'"
@@ -20,6 +21,7 @@ memory = "lw 1 dt 2 pt 6 lc rgb '#7f7f7f' axes x1y2"
 set output out."/squeeze.png"
 set title "spacesqueeze: squeezing Game.txt"
 set xlabel "Game.txt (MiB)"
+set format x "%.0f"
 plot data."/squeeze.dat" using ($1/1048576):2 with linespoints @ours title "ours (spacesqueeze)", \
      "" using ($1/1048576):3 with linespoints @plain title "tr -s ' '", \
      "" using ($1/1048576):4 with linespoints @durable title "tr -s ' ', sync -d, mv", \
@@ -28,6 +30,7 @@ plot data."/squeeze.dat" using ($1/1048576):2 with linespoints @ours title "ours
 set output out."/delete.png"
 set title "recordbook: deleting the middle record"
 set xlabel "records in the file"
+set format x "10^{%L}"
 plot data."/delete.dat" using 1:2 with linespoints @ours title "ours (УдалитьЗапись)", \
      "" using 1:3 with linespoints @plain title "cp", \
      "" using 1:4 with linespoints @durable title "cp, sync -d, mv", \
