@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     std::ofstream results(argv[2]);
     results << "# Benchmark results\n\n"
             << today() << ", " << bench::machine() << ". Release build. Each figure is the median "
-            << "of its rounds; ours and the baseline ran alternately in the same run.\n\n"
+            << "of its rounds; ours and the baselines ran alternately in the same run.\n\n"
             << table << '\n'
             << bench::legend(rows);
     bool allMeasured = std::all_of(rows.begin(), rows.end(),
