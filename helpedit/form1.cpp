@@ -14,6 +14,7 @@ Form1::Form1(QWidget* parent)
     setClientSizeTwips(4680, 3195);
     RichTextBox1->setObjectName("RichTextBox1");
     placeTwips(RichTextBox1, 120, 120, 2295, 2775);
+    RichTextBox1->setAccessibleName("Текст справки");
     Command1->setObjectName("Command1");
     placeTwips(Command1, 2640, 120, 1815, 495);
     setTabOrder(RichTextBox1, Command1);

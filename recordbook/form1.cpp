@@ -51,6 +51,9 @@ Form1::Form1(QWidget* parent) : rt::Form(parent), Command1(new QButtonGroup(this
     Text2 = new rt::TextBox(this);
     Text2->setObjectName("Text2");
     placeTwips(Text2, 1440, 480, 1335, 495);
+    // A screen reader names each box by the label beside it.
+    Label1->setBuddy(Text1);
+    Label2->setBuddy(Text2);
     addCommand1(4);
     addCommand1(5);
 

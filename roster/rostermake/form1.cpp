@@ -25,6 +25,7 @@ Form1::Form1(QWidget* parent) : rt::Form(parent), List1(new QListWidget(this)) {
     setClientSizeTwips(4680, 3195);
     List1->setObjectName("List1");
     placeTwips(List1, 480, 600, 2175, 1035);
+    List1->setAccessibleName("Список группы");
     auto* delegate = new TabStopDelegate(twipsToPixelsX(kGradeTabStopTwips), List1);
     List1->setItemDelegate(delegate);
     delegate->describeCutItems(List1);

@@ -13,6 +13,7 @@ Form1::Form1(QWidget* parent) : rt::Form(parent), List1(new QListWidget(this)) {
     setClientSizeTwips(4680, 3195);
     List1->setObjectName("List1");
     placeTwips(List1, 720, 720, 2655, 1425);
+    List1->setAccessibleName("Строки файла группы");
 
     Form_Load();
 }

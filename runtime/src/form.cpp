@@ -1,5 +1,6 @@
 #include "rt/form.h"
 
+#include "rt/detail/form_accessible.h"
 #include "rt/detail/open_file.h"
 #include "rt/program.h"
 #include "rt/text_box.h"
@@ -21,6 +22,7 @@ void runHandler(const std::function<void()>& handler) {
 }
 
 Form::Form(QWidget* parent) : QWidget(parent) {
+    installFormAccessibility();
     setWindowTitle(QStringLiteral("Form1"));
     // The twips layouts were drawn for an 8-point sans-serif face: points and twips both scale
     // with the DPI, the desktop's own font size does not.
