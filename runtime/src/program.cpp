@@ -1,6 +1,9 @@
 #include "rt/program.h"
 
+#include "rt/detail/display.h"
 #include "rt/detail/open_file.h"
+#include "rt/detail/termination.h"
+#include "rt/detail/translations.h"
 #include "rt/dialogs.h"
 #include "rt/paths.h"
 
@@ -35,6 +38,8 @@ int runWindow(const std::function<std::unique_ptr<QWidget>()>& makeWindow) {
         {
             std::unique_ptr<QWidget> window = makeWindow();
             window->show();
+            // Only now: a start-up cut short would go on with empty answers.
+            const ClosingOnTerminate closing;
             status = QApplication::exec();
         }
         if (status == 0) {
@@ -47,6 +52,16 @@ int runWindow(const std::function<std::unique_ptr<QWidget>()>& makeWindow) {
         files().abandonAll();
     }
     return status;
+}
+
+int runProgram(int argc, char** argv, const std::function<std::unique_ptr<QWidget>()>& makeWindow) {
+    // Qt itself would abort with a hint to reinstall.
+    if (!displayAvailable(argc, argv)) {
+        return 1;
+    }
+    QApplication application(argc, argv);
+    installQtTranslations(qtTranslationsFolder());
+    return runWindow(makeWindow);
 }
 
 }  // namespace rt

@@ -2,7 +2,6 @@
 
 #include "rt/error.h"
 
-#include <QApplication>
 #include <QWidget>
 
 #include <functional>
@@ -27,11 +26,14 @@ int runForm() {
     return runWindow([] { return std::make_unique<Window>(); });
 }
 
-// The whole of a program's main().
+// The whole of a program's main(): where a window can be shown, the application with Qt's own
+// texts in Russian runs the window that `makeWindow` makes; where none can, one line on stderr
+// says why, and the status is 1.
+int runProgram(int argc, char** argv, const std::function<std::unique_ptr<QWidget>()>& makeWindow);
+
 template <class Window>
 int runProgram(int argc, char** argv) {
-    QApplication application(argc, argv);
-    return runForm<Window>();
+    return runProgram(argc, argv, [] { return std::make_unique<Window>(); });
 }
 
 }  // namespace rt

@@ -1,0 +1,67 @@
+#include "rt/detail/termination.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace rt {
+
+namespace {
+
+// The signal handler may only write to a pipe; the event loop reads it.
+int terminationPipe[2] = {-1, -1};
+
+void onTerminate(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &byte, 1);
+}
+
+void closeWindows() {
+    // A box's own event loop must end before its window goes: the handler that opened it goes on.
+    if (QWidget* box = QApplication::activeModalWidget()) {
+        box->close();
+    }
+    if (QApplication::activeModalWidget() != nullptr || QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(0, &closeWindows);
+        return;
+    }
+    QApplication::closeAllWindows();
+}
+
+}  // namespace
+
+ClosingOnTerminate::ClosingOnTerminate() {
+    if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(terminationPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (::read(terminationPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        closeWindows();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, &previous_);
+}
+
+ClosingOnTerminate::~ClosingOnTerminate() {
+    if (!notifier_) {
+        return;
+    }
+    ::sigaction(SIGTERM, &previous_, nullptr);
+    notifier_.reset();
+    ::close(terminationPipe[0]);
+    ::close(terminationPipe[1]);
+    terminationPipe[0] = terminationPipe[1] = -1;
+}
+
+}  // namespace rt
