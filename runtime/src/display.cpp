@@ -5,15 +5,16 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QDir>
+#include <QFile>
 #include <QLibraryInfo>
 
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace rt {
 
@@ -75,12 +76,65 @@ bool pluginInstalled(const char* filePattern) {
     return !platforms.entryList({QString::fromLatin1(filePattern)}, QDir::Files).isEmpty();
 }
 
-bool xServerReachable(const QByteArray& display) {
-    xcb_connection_t* connection =
-        xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
-    const bool reached = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return reached;
+bool unixSocketConnects(const QByteArray& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const auto size = static_cast<size_t>(path.size());
+    if (size >= sizeof(address.sun_path)) {
+        return false;
+    }
+    std::memcpy(address.sun_path, path.constData(), size);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) {
+        return false;
+    }
+    const bool connected =
+        ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(socket);
+    return connected;
+}
+
+// Whether a socket of this path (an abstract one: "@" and its name) is listening on this host,
+// from the kernel's table of sockets: connecting, even without a word, would count as a client of
+// an X server, and a server whose last client leaves resets itself, just as Qt connects.
+std::optional<bool> socketListening(const QByteArray& path) {
+    QFile sockets(QStringLiteral("/proc/net/unix"));
+    if (!sockets.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    constexpr int kFlags = 3;
+    constexpr int kPath = 7;
+    const QByteArray accepting = "00010000";
+    for (QByteArray line = sockets.readLine(); !line.isEmpty(); line = sockets.readLine()) {
+        const QByteArrayList fields = line.simplified().split(' ');
+        if (fields.size() > kPath && fields[kFlags] == accepting &&
+            (fields[kPath] == path || fields[kPath] == '@' + path)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the X server of `display` ([host]:number[.screen]) is there. A server on another host
+// is Qt's to reach.
+bool xServerReachable(QByteArray display) {
+    if (display.isEmpty()) {
+        display = qgetenv("DISPLAY");
+    }
+    const qsizetype colon = display.lastIndexOf(':');
+    if (colon < 0) {
+        return false;
+    }
+    const QByteArray host = display.left(colon);
+    bool isNumber = false;
+    const int number = display.mid(colon + 1).split('.').front().toInt(&isNumber);
+    if (!isNumber || number < 0) {
+        return false;
+    }
+    if (!host.isEmpty() && host != "unix" && host != "unix/unix") {
+        return true;
+    }
+    return socketListening("/tmp/.X11-unix/X" + QByteArray::number(number)).value_or(true);
 }
 
 bool waylandCompositorReachable() {
@@ -99,20 +153,7 @@ bool waylandCompositorReachable() {
         }
         path = runtimeFolder + '/' + path;
     }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (static_cast<size_t>(path.size()) >= sizeof(address.sun_path)) {
-        return false;
-    }
-    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket < 0) {
-        return false;
-    }
-    const bool reached =
-        ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(socket);
-    return reached;
+    return unixSocketConnects(path);
 }
 
 Trouble troubleWith(const QByteArray& platform, const Options& options, QByteArray& plugin) {
