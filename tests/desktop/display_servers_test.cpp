@@ -46,13 +46,14 @@ constexpr int kPatienceMs = 60'000;
 struct OnScreen {
     // The window's title, which names it.
     QString title;
-    // The button pressed once the window shows, if any.
+    // The button pressed once the window shows, if any, and whether it ends the program.
     QString press;
+    bool pressEnds = false;
 };
 
 OnScreen onScreen(const QString& program) {
     if (program == "recordbook") {
-        return {"Абрамов", "Закрыть"};
+        return {"Абрамов", "Закрыть", true};
     }
     if (program == "helpedit") {
         return {"Файл последовательного доступа", "Сохранить"};
@@ -185,8 +186,7 @@ TEST_P(DisplayServerTest, RunsItsStartUpWritesItsFilesAndEndsCleanly) {
             QThread::msleep(20);
         }
     }
-    // "Закрыть" ends the record book by itself.
-    if (!running.waitForFinished(name == "recordbook" ? kPatienceMs : 0)) {
+    if (!running.waitForFinished(expected.pressEnds ? kPatienceMs : 0)) {
         ::kill(static_cast<pid_t>(running.processId()), SIGTERM);
         ASSERT_TRUE(running.waitForFinished(kPatienceMs)) << errors();
     }
