@@ -3,6 +3,7 @@
 #include "rt/dialogs.h"
 #include "rt/files.h"
 #include "rt/filesystem.h"
+#include "rt/numbers.h"
 #include "rt/paths.h"
 #include "rt/records.h"
 
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace recordbook {
 
@@ -77,8 +77,7 @@ void Form1::Form_Initialize() {
     ИмяФайла = rt::programDirectory() + "\\ГруппаМенежмент";
     rt::open(ИмяФайла, rt::Mode::Random, НомерФайла, ДлинаЗаписи);
     НомерЗаписи = 1;
-    ЧислоЗаписей = static_cast<qint32>(
-        std::lround(static_cast<double>(rt::fileLength(ИмяФайла)) / ДлинаЗаписи));
+    ЧислоЗаписей = rt::toInt32(static_cast<double>(rt::fileLength(ИмяФайла)) / ДлинаЗаписи);
     if (ЧислоЗаписей == 0) {
         ЧислоЗаписей = 1;
     }

@@ -1,6 +1,7 @@
 #include "rt/error.h"
 
 #include <cerrno>
+#include <new>
 
 namespace rt {
 
@@ -8,6 +9,12 @@ QString errorText(ErrorCode code) {
     switch (code) {
         case ErrorCode::InvalidCall:
             return QStringLiteral("Недопустимый вызов процедуры");
+        case ErrorCode::Overflow:
+            return QStringLiteral("Переполнение");
+        case ErrorCode::OutOfMemory:
+            return QStringLiteral("Недостаточно памяти");
+        case ErrorCode::InternalError:
+            return QStringLiteral("Внутренняя ошибка");
         case ErrorCode::BadFileNumber:
             return QStringLiteral("Неверное имя или номер файла");
         case ErrorCode::FileNotFound:
@@ -73,6 +80,8 @@ void throwSystemError(int errnoValue, const QString& path) {
             code = ErrorCode::DiskFull;
             break;
         case EISDIR:
+        case ENXIO:
+        case ENODEV:
         case ENAMETOOLONG:
         case ELOOP:
         case EINVAL:
@@ -86,6 +95,20 @@ void throwSystemError(int errnoValue, const QString& path) {
             break;
     }
     throw RuntimeError(code, path, errnoValue);
+}
+
+RuntimeError currentError() {
+    try {
+        throw;
+    } catch (const RuntimeError& error) {
+        return error;
+    } catch (const std::bad_alloc&) {
+        return RuntimeError(ErrorCode::OutOfMemory, QString());
+    } catch (const std::exception& error) {
+        return RuntimeError(ErrorCode::InternalError, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        return RuntimeError(ErrorCode::InternalError, QString());
+    }
 }
 
 }  // namespace rt

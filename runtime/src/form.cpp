@@ -16,8 +16,8 @@ void runHandler(const std::function<void()>& handler) {
     try {
         handler();
         files().flushAll();
-    } catch (const RuntimeError& error) {
-        fail(error);
+    } catch (...) {
+        fail(currentError());
     }
 }
 

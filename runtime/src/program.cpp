@@ -24,6 +24,8 @@ int report(const RuntimeError& error) {
 }
 
 void fail(const RuntimeError& error) {
+    // No file waits for the report to be read: another program may have them meanwhile.
+    files().abandonAll();
     int status = report(error);
     // Nothing more of the program runs: its windows go and its event loop ends with the status.
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -45,7 +47,9 @@ int runWindow(const std::function<std::unique_ptr<QWidget>()>& makeWindow) {
         if (status == 0) {
             files().closeAll();
         }
-    } catch (const RuntimeError& error) {
+    } catch (...) {
+        RuntimeError error = currentError();
+        files().abandonAll();
         status = report(error);
     }
     if (status != 0) {

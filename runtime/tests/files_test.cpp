@@ -13,18 +13,9 @@ namespace {
 using rt::ErrorCode;
 using rt::Mode;
 
-class FilesTest : public rt::testing::ProgramFolderTest {};
+using rt::testing::errorOf;
 
-// Runs `operation` and gives the error number it throws, or 0.
-template <class Operation>
-int errorOf(Operation operation) {
-    try {
-        operation();
-    } catch (const rt::RuntimeError& error) {
-        return error.number();
-    }
-    return 0;
-}
+class FilesTest : public rt::testing::ProgramFolderTest {};
 
 int number(ErrorCode code) {
     return static_cast<int>(code);

@@ -8,6 +8,9 @@
 
 #include <QTimer>
 
+#include <new>
+#include <stdexcept>
+
 namespace {
 
 class ProgramTest : public rt::testing::ProgramFolderTest {};
@@ -66,6 +69,79 @@ TEST_F(ProgramTest, HandlersLeaveTheirWritesInTheFile) {
     rt::runHandler([] { rt::putRecord(1, 1, "abc"); });
     EXPECT_EQ(bytesOf("r"), QByteArray("abc"));
     EXPECT_TRUE(dialogs_.reports().empty());
+}
+
+// What a handler or a window's creation throws besides the runtime's errors.
+const std::function<void()> kThrows[] = {
+    [] { throw std::bad_alloc(); },
+    [] { throw std::length_error("too long"); },
+    [] { throw 3; },
+};
+const std::pair<int, const char*> kReported[] = {
+    {7, "Ошибка 7: Недостаточно памяти"},
+    {51, "Ошибка 51: Внутренняя ошибка: too long"},
+    {51, "Ошибка 51: Внутренняя ошибка"},
+};
+
+std::function<void()> thrown;
+
+struct ThrowingHandlerWindow : rt::Form {
+    ThrowingHandlerWindow() {
+        QTimer::singleShot(0, this, guarded(&ThrowingHandlerWindow::Handler));
+    }
+    void Handler() { thrown(); }
+};
+
+struct ThrowingWindow : rt::Form {
+    ThrowingWindow() { thrown(); }
+};
+
+TEST_F(ProgramTest, AnyOtherExceptionEndsTheProgramWithAReport) {
+    for (size_t i = 0; i < std::size(kThrows); ++i) {
+        for (bool inHandler : {true, false}) {
+            SCOPED_TRACE(::testing::Message()
+                         << kReported[i].second << (inHandler ? " in a handler" : ""));
+            thrown = kThrows[i];
+            size_t before = dialogs_.reports().size();
+            ::testing::internal::CaptureStderr();
+            int status =
+                inHandler ? rt::runForm<ThrowingHandlerWindow>() : rt::runForm<ThrowingWindow>();
+            ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(status, kReported[i].first);
+            ASSERT_EQ(dialogs_.reports().size(), before + 1);
+            EXPECT_EQ(dialogs_.reports().back(), QString::fromUtf8(kReported[i].second));
+        }
+    }
+}
+
+// The report waits for a person; the program's files wait for nobody meanwhile.
+class NoteWhatIsOpen final : public rt::Dialogs {
+  public:
+    int messageBox(const QString&, int) override { return rt::kOk; }
+    QString inputBox(const QString&) override { return QString(); }
+    void report(const QString&) override { freeAtReport = rt::freeFile(); }
+    qint16 freeAtReport = 0;
+};
+
+struct HoldingThenFailingWindow : rt::Form {
+    HoldingThenFailingWindow() {
+        QTimer::singleShot(0, this, guarded(&HoldingThenFailingWindow::Handler));
+    }
+    void Handler() {
+        rt::open(rt::programDirectory() + "/data", rt::Mode::Random, 1, 3);
+        rt::close(2);
+    }
+};
+
+TEST_F(ProgramTest, FilesAreLetGoBeforeTheReportShows) {
+    NoteWhatIsOpen dialogs;
+    rt::testing::setDialogs(&dialogs);
+    ::testing::internal::CaptureStderr();
+    int status = rt::runForm<HoldingThenFailingWindow>();
+    ::testing::internal::GetCapturedStderr();
+    rt::testing::setDialogs(&dialogs_);
+    EXPECT_EQ(status, 52);
+    EXPECT_EQ(dialogs.freeAtReport, 1);
 }
 
 TEST(Form, TwipsAreFifteenToAPixelAt96Dpi) {

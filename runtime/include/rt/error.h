@@ -10,6 +10,9 @@ namespace rt {
 // The runtime's error numbers. A program never handles them: the first one ends it with a report.
 enum class ErrorCode : int {
     InvalidCall = 5,
+    Overflow = 6,
+    OutOfMemory = 7,
+    InternalError = 51,
     BadFileNumber = 52,
     FileNotFound = 53,
     BadFileMode = 54,
@@ -50,5 +53,9 @@ class RuntimeError : public std::exception {
 
 // Maps an errno from a failed system call on `path` to the runtime's error.
 [[noreturn]] void throwSystemError(int errnoValue, const QString& path);
+
+// The runtime's error for the exception being handled: a runtime error as it is, memory running
+// out as error 7, anything else as error 51.
+RuntimeError currentError();
 
 }  // namespace rt

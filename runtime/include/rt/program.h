@@ -13,12 +13,14 @@ namespace rt {
 // line on stderr) and returns the exit status the program ends with: never 0.
 int report(const RuntimeError& error);
 
-// Reports `error` from inside an event handler and ends the program's event loop with it.
+// Reports `error` from inside an event handler and ends the program's event loop with it; every
+// file still open is abandoned first.
 void fail(const RuntimeError& error);
 
 // Creates the window that `makeWindow` makes (its creation event runs in its constructor, before
-// it shows), shows it and runs until the last window closes. A runtime error ends it with the
-// report; every file still open is then abandoned.
+// it shows), shows it and runs until the last window closes. A runtime error, or any other
+// exception (see currentError), ends it with the report; every file still open is abandoned
+// first.
 int runWindow(const std::function<std::unique_ptr<QWidget>()>& makeWindow);
 
 template <class Window>

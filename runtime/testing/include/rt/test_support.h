@@ -2,6 +2,7 @@
 
 #include "rt/detail/syscalls.h"
 #include "rt/dialogs.h"
+#include "rt/error.h"
 
 #include <QByteArray>
 #include <QString>
@@ -61,6 +62,17 @@ class ScriptedDialogs final : public Dialogs {
     std::deque<QString> inputAnswers_;
     std::vector<Shown> shown_;
 };
+
+// Runs `operation` and gives the error number it throws, or 0.
+template <class Operation>
+int errorOf(Operation operation) {
+    try {
+        operation();
+    } catch (const RuntimeError& error) {
+        return error.number();
+    }
+    return 0;
+}
 
 // Makes the k-th (from 1) operation `op` fail with `errnoValue` while it lives.
 class FailNth {
