@@ -21,11 +21,12 @@ Form1::Form1(QWidget* parent) : rt::Form(parent) {
 void Form1::Form_Load() {
     QString source = rt::programDirectory() + "\\Game.txt";
     QString target = rt::programDirectory() + "\\gametemp.txt";
-    // A run killed half way leaves its temporary file; binary mode would keep its old tail.
+    rt::open(source, rt::Mode::Binary, 1);
+    // A run killed half way leaves its temporary file; binary mode would keep its old tail. Only
+    // the program that holds "Game.txt" open takes it away: never another's unfinished copy.
     if (!rt::existingName(target).isEmpty()) {
         rt::remove(target);
     }
-    rt::open(source, rt::Mode::Binary, 1);
     rt::open(target, rt::Mode::Binary, 2);
 
     qint64 readPosition = 1;

@@ -1,5 +1,7 @@
 #include "rt/detail/buffered_file.h"
 
+#include "rt/error.h"
+
 #include <cstring>
 
 namespace rt {
@@ -29,9 +31,36 @@ void BufferedFile::flush() {
     }
     qint64 begin = window_.firstDirty();
     qint64 end = window_.endOfDirty();
-    file_.writeAt(window_.start + begin, buffer() + begin, end - begin);
-    diskSize_ = std::max(diskSize_, window_.start + end);
+    writeThrough(window_.start + begin, buffer() + begin, end - begin);
     window_.markClean();
+}
+
+void BufferedFile::writeThrough(qint64 offset, const char* from, qint64 count) {
+    // Only a write past the end can leave a piece of itself that a reader would take for data.
+    const qint64 lengthBefore = offset + count > diskSize_ ? file_.size() : -1;
+    try {
+        file_.writeAt(offset, from, count);
+    } catch (...) {
+        // The failed bytes are given up, not tried again when the file goes.
+        window_.length = 0;
+        window_.markClean();
+        if (lengthBefore >= 0) {
+            takeBackTo(lengthBefore);
+        }
+        throw;
+    }
+    diskSize_ = std::max(diskSize_, offset + count);
+}
+
+void BufferedFile::takeBackTo(qint64 length) {
+    try {
+        if (file_.size() > length) {
+            file_.truncate(length);
+        }
+        diskSize_ = length;
+    } catch (const RuntimeError&) {
+        // The write's own failure is the one to report.
+    }
 }
 
 void BufferedFile::sync() {
@@ -84,8 +113,7 @@ void BufferedFile::writeSlow(qint64 offset, const char* from, qint64 count) {
     }
     if (count >= kBufferSize) {
         flush();
-        file_.writeAt(offset, from, count);
-        diskSize_ = std::max(diskSize_, offset + count);
+        writeThrough(offset, from, count);
         window_.start = offset + count;
         window_.length = 0;
         window_.markClean();

@@ -14,22 +14,11 @@ namespace rt {
 
 namespace {
 
-// The file that output to `path` finally replaces: a link's target, so that the link survives.
-QString replacedFile(const QString& path) {
-    QFileInfo info(path);
-    if (info.isSymLink()) {
-        QString target = info.canonicalFilePath();
-        if (!target.isEmpty()) {
-            return target;
-        }
-    }
-    return path;
-}
-
-BufferedFile openData(const QString& path, Mode mode, QString& replaces) {
+BufferedFile openData(const QString& path, Mode mode, QString& replaces,
+                      std::optional<RawFile>& held) {
     switch (mode) {
         case Mode::Input:
-            return BufferedFile(RawFile::open(path, false, RawFile::Create::No));
+            return BufferedFile(RawFile::open(path, RawFile::Access::Read, RawFile::Create::No));
         case Mode::Output: {
             replaces = replacedFile(path);
             QFileInfo target(replaces);
@@ -39,14 +28,25 @@ BufferedFile openData(const QString& path, Mode mode, QString& replaces) {
             if (target.exists() && ::access(sys::encodedName(replaces).constData(), W_OK) != 0) {
                 throwSystemError(errno, path);
             }
+            // The old file stays held until the new one has taken its place.
+            if (std::optional<RawFile> old = RawFile::hold(replaces)) {
+                held.emplace(std::move(*old));
+            }
             RawFile beside = RawFile::createBeside(replaces);
-            beside.copyPermissionsFrom(replaces);
+            if (held) {
+                beside.takeAttributesOf(*held, true);
+            } else {
+                beside.takeCreateMode();
+            }
             return BufferedFile(std::move(beside));
         }
         case Mode::Append:
+            return BufferedFile(
+                RawFile::open(path, RawFile::Access::Append, RawFile::Create::IfMissing));
         case Mode::Random:
         case Mode::Binary:
-            return BufferedFile(RawFile::open(path, true, RawFile::Create::IfMissing));
+            return BufferedFile(
+                RawFile::open(path, RawFile::Access::Write, RawFile::Create::IfMissing));
     }
     throw RuntimeError(ErrorCode::BadFileMode, path);
 }
@@ -54,12 +54,13 @@ BufferedFile openData(const QString& path, Mode mode, QString& replaces) {
 }  // namespace
 
 OpenFile::OpenFile(Mode mode, QString path, BufferedFile data, qint64 recordLength,
-                   QString replaces)
+                   QString replaces, std::optional<RawFile> held)
     : mode_(mode),
       path_(std::move(path)),
       data_(std::move(data)),
       recordLength_(recordLength),
-      replaces_(std::move(replaces)) {
+      replaces_(std::move(replaces)),
+      held_(std::move(held)) {
     if (mode_ == Mode::Append) {
         position_ = data_.size();
     }
@@ -76,11 +77,14 @@ void OpenFile::close() {
         data_.close();
         return;
     }
-    // Flushed, on disk, and only then in place of the old file.
+    // Flushed, on disk, and only then in place of the old file; one made under its name since
+    // the open is held as well.
     data_.sync();
+    std::optional<RawFile> madeSince = held_ ? std::nullopt : RawFile::hold(replaces_);
     data_.raw().replace(replaces_);
     replaces_.clear();
     data_.close();
+    held_.reset();
 }
 
 constinit FileTable fileTable;
@@ -106,10 +110,11 @@ void FileTable::open(const QString& programPath, Mode mode, qint16 number, qint6
     }
     QString path = hostPath(programPath);
     QString replaces;
-    BufferedFile data = openData(path, mode, replaces);
+    std::optional<RawFile> held;
+    BufferedFile data = openData(path, mode, replaces, held);
     auto& slot = slots_[static_cast<size_t>(number)];
     slot = std::make_unique<OpenFile>(mode, std::move(path), std::move(data), recordLength,
-                                      std::move(replaces));
+                                      std::move(replaces), std::move(held));
     if (mode == Mode::Binary) {
         byteWindows_[static_cast<size_t>(number)] = &slot->data().byteWindow();
     }

@@ -40,16 +40,24 @@ QString existingName(const QString& path) {
 }
 
 void remove(const QString& path) {
-    sys::remove(hostPath(path));
+    QString file = hostPath(path);
+    std::optional<RawFile> held = RawFile::hold(file);
+    sys::remove(file);
 }
 
 void copyReplacing(const QString& source, const QString& target) {
     QString from = hostPath(source);
-    QString to = hostPath(target);
-    RawFile input = RawFile::open(from, false, RawFile::Create::No);
+    QString to = replacedFile(hostPath(target));
+    // Neither file is another program's to write while the copy is made and takes its place.
+    std::optional<RawFile> held = RawFile::hold(from);
+    if (!held) {
+        throwSystemError(ENOENT, from);
+    }
+    RawFile& input = *held;
+    std::optional<RawFile> old = RawFile::hold(to);
     RawFile copy = RawFile::createBeside(to);
     try {
-        copy.copyPermissionsFrom(QFileInfo::exists(to) ? to : from);
+        copy.takeAttributesOf(old ? *old : input, old.has_value());
         constexpr qint64 kBlock = 1 << 20;
         std::unique_ptr<char[]> block;
         bool inSystem = true;
@@ -82,9 +90,18 @@ void copyReplacing(const QString& source, const QString& target) {
 
 void moveReplacing(const QString& from, const QString& to) {
     QString source = hostPath(from);
+    QString target = replacedFile(hostPath(to));
+    std::optional<RawFile> moving = RawFile::hold(source);
+    if (!moving) {
+        throwSystemError(ENOENT, source);
+    }
+    std::optional<RawFile> old = RawFile::hold(target);
+    if (old) {
+        moving->takeAttributesOf(*old, true);
+    }
     // On disk before it takes the old file's place, or a crash could leave neither.
-    RawFile::open(source, false, RawFile::Create::No).sync();
-    sys::rename(source, hostPath(to));
+    moving->sync();
+    sys::rename(source, target);
 }
 
 }  // namespace rt

@@ -1,11 +1,13 @@
 #include "rt/detail/program_folder.h"
 
+#include "rt/detail/raw_file.h"
+#include "rt/error.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryFile>
 
 namespace rt {
 
@@ -27,20 +29,24 @@ QStringList samplePaths(const QString& markerPath) {
 }
 
 // The whole copy appears under its name in one step, and only where no file of that name is:
-// a user's own file, or one a program has changed, stays as it is.
+// a user's own file, or one a program has changed, stays as it is. A sample that cannot be copied
+// is left out, as one missing from the install is.
 void copyIfMissing(const QString& source, const QString& target) {
-    QFile original(source);
-    if (QFile::exists(target) || !original.open(QIODevice::ReadOnly)) {
+    if (QFileInfo::exists(target)) {
         return;
     }
-    const QByteArray bytes = original.readAll();
-    QTemporaryFile copy(QFileInfo(target).absolutePath() + QStringLiteral("/.seed-XXXXXX"));
-    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
-        return;
-    }
-    copy.setPermissions(original.permissions() | QFileDevice::WriteOwner);
-    if (copy.rename(target)) {
-        copy.setAutoRemove(false);
+    try {
+        RawFile sample = RawFile::open(source, RawFile::Access::Read, RawFile::Create::No);
+        RawFile copy = RawFile::createBeside(target);
+        copy.takeCreateMode();
+        QByteArray bytes(sample.size(), Qt::Uninitialized);
+        bytes.truncate(sample.readAt(0, bytes.data(), bytes.size()));
+        copy.writeAt(0, bytes.constData(), bytes.size());
+        copy.sync();
+        copy.placeIfFree(target);
+        copy.close();
+    } catch (const RuntimeError&) {
+        // Left out: the program that needs it reports it missing.
     }
 }
 

@@ -6,108 +6,92 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdlib>
 #include <utility>
 
 namespace rt {
 
-RawFile RawFile::open(const QString& path, bool writable, Create create) {
+namespace {
+
+// Whether `path` still names the file of `info`: a file removed or replaced between the open and
+// the lock is not the one to work on.
+bool stillNamed(const QString& path, const struct stat& info) {
+    struct stat named {};
+    return ::stat(sys::encodedName(path).constData(), &named) == 0 && named.st_dev == info.st_dev &&
+           named.st_ino == info.st_ino;
+}
+
+// How often a name that another program keeps replacing is opened again.
+constexpr int kOpenAttempts = 10;
+
+}  // namespace
+
+std::optional<RawFile> RawFile::openRegular(const QString& path, int flags, bool locked) {
+    // Nothing waits in open: not a pipe without a writer, not a device.
+    flags |= O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    for (int attempt = 1;; ++attempt) {
+        int fd;
+        do {
+            fd = ::open(sys::encodedName(path).constData(), flags, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            if (errno == ENOENT && (flags & O_CREAT) == 0) {
+                return std::nullopt;
+            }
+            // A file that may be created is missing only when its folder is.
+            if (errno == ENOENT) {
+                throw RuntimeError(ErrorCode::PathNotFound, path, ENOENT);
+            }
+            throwSystemError(errno, path);
+        }
+        RawFile file(fd, path);
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            throwSystemError(errno, path);
+        }
+        if (S_ISDIR(info.st_mode)) {
+            throwSystemError(EISDIR, path);
+        }
+        if (!S_ISREG(info.st_mode)) {
+            throw RuntimeError(ErrorCode::PathFileAccess, path);
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        if (!locked) {
+            return file;
+        }
+        // Never waited for: the program that holds it may hold it for as long as it runs.
+        if (!sys::lockExclusive(fd, path)) {
+            throw RuntimeError(ErrorCode::PermissionDenied, path, EWOULDBLOCK);
+        }
+        if (stillNamed(path, info)) {
+            return file;
+        }
+        if (attempt == kOpenAttempts) {
+            throw RuntimeError(ErrorCode::PermissionDenied, path);
+        }
+    }
+}
+
+RawFile RawFile::open(const QString& path, Access access, Create create) {
     if (int injected = sys::injectedFault(sys::Op::Open, path)) {
         throwSystemError(injected, path);
     }
-    int flags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-    if (create != Create::No) {
-        flags |= O_CREAT;
+    int flags = access == Access::Read ? O_RDONLY : O_RDWR;
+    flags |= access == Access::Append ? O_APPEND : 0;
+    flags |= create == Create::IfMissing ? O_CREAT : 0;
+    std::optional<RawFile> file = openRegular(path, flags, access != Access::Read);
+    if (!file) {
+        throwSystemError(ENOENT, path);
     }
-    int fd;
-    do {
-        fd = ::open(sys::encodedName(path).constData(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        // A file that may be created is missing only when its folder is.
-        if (errno == ENOENT && create != Create::No) {
-            throw RuntimeError(ErrorCode::PathNotFound, path, ENOENT);
-        }
-        throwSystemError(errno, path);
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        throwSystemError(EISDIR, path);
-    }
-    return RawFile(fd, path);
+    return std::move(*file);
 }
 
-RawFile RawFile::createBeside(const QString& target) {
-    if (int injected = sys::injectedFault(sys::Op::Open, target)) {
-        throwSystemError(injected, target);
+std::optional<RawFile> RawFile::hold(const QString& path) {
+    if (int injected = sys::injectedFault(sys::Op::Open, path)) {
+        throwSystemError(injected, path);
     }
-    QByteArray folder = sys::encodedName(QFileInfo(target).absolutePath());
-    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        RawFile file(fd, target);
-        file.beside_ = true;
-        file.unnamed_ = true;
-        return file;
-    }
-    // A file system without unnamed files gets a named one.
-    QByteArray pattern = sys::encodedName(target) + ".~XXXXXX";
-    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            throw RuntimeError(ErrorCode::PathNotFound, target, ENOENT);
-        }
-        throwSystemError(errno, target);
-    }
-    RawFile file(fd, QString::fromUtf8(pattern));
-    file.beside_ = true;
-    return file;
-}
-
-void RawFile::replace(const QString& target) {
-    if (!unnamed_) {
-        sys::rename(path_, target);
-        beside_ = false;
-        path_ = target;
-        return;
-    }
-    // An unnamed file gets a name beside the target only for the moment of the rename.
-    QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
-    QByteArray name;
-    for (;;) {
-        name = sys::encodedName(target) + ".~" +
-               QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
-            0) {
-            break;
-        }
-        if (errno != EEXIST) {
-            throwSystemError(errno, target);
-        }
-    }
-    try {
-        sys::rename(QString::fromUtf8(name), target);
-    } catch (...) {
-        ::unlink(name.constData());
-        throw;
-    }
-    beside_ = false;
-    unnamed_ = false;
-    path_ = target;
-}
-
-void RawFile::discard() {
-    if (fd_ >= 0) {
-        ::close(std::exchange(fd_, -1));
-    }
-    if (beside_ && !unnamed_) {
-        ::unlink(sys::encodedName(path_).constData());
-    }
-    beside_ = false;
+    return openRegular(path, O_RDONLY, true);
 }
 
 RawFile::RawFile(RawFile&& other) noexcept
@@ -212,18 +196,6 @@ void RawFile::sync() {
 
 void RawFile::startWriteback(qint64 offset, qint64 count) {
     ::sync_file_range(fd_, offset, count, SYNC_FILE_RANGE_WRITE);
-}
-
-void RawFile::copyPermissionsFrom(const QString& path) {
-    struct stat info {};
-    if (::stat(sys::encodedName(path).constData(), &info) == 0) {
-        ::fchmod(fd_, info.st_mode & 07777);
-    } else {
-        // A new file gets the permissions a plain create would give it.
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd_, 0666 & ~mask);
-    }
 }
 
 void RawFile::close() {

@@ -6,7 +6,12 @@
 #include "rt/sequential.h"
 #include "rt/test_support.h"
 
+#include <sys/resource.h>
+
 #include <cerrno>
+#include <csignal>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -202,6 +207,77 @@ TEST_F(FilesTest, MissingFoldersAndFolderNamesAreErrors) {
                   number(ErrorCode::PathFileAccess));
     }
     EXPECT_EQ(rt::freeFile(), 1);
+}
+
+// Files of this process may grow to `limit` bytes while it lives: a write beyond is cut short at
+// the limit, as on a full disk, and fails (EFBIG) after that.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t limit) : previousSignal_(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit lower{limit, previous_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit previous_{};
+    void (*previousSignal_)(int);
+};
+
+// An in-place write that the disk takes only part of leaves no piece of it: the file ends where it
+// ended before. When even that fails, the write's own error is the one reported.
+TEST_F(FilesTest, AWriteCutShortIsTakenBack) {
+    const QByteArray old(4094, 'o');
+    struct Case {
+        const char* name;
+        Mode mode;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"a record", Mode::Random, [] { rt::putRecord(1, 179, QByteArray(23, 'r')); }},
+        {"a line", Mode::Append,
+         [] {
+             rt::write(1, {"Иванов", "5"});
+         }},
+        {"bytes", Mode::Binary,
+         [] {
+             for (qint64 position = 4095; position <= 4100; ++position) {
+                 rt::putByte(1, position, 'b');
+             }
+         }},
+    };
+    for (bool truncateFails : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.name << (truncateFails ? ", not taken back" : ""));
+            writeFile("f", old);
+            rt::open(pathOf("f"), c.mode, 1, 23);
+            c.write();
+            int error = 0;
+            {
+                FileSizeLimit limit(4096);
+                std::optional<rt::testing::FailNth> failing;
+                if (truncateFails) {
+                    failing.emplace(rt::sys::Op::Truncate, 1, EIO);
+                }
+                error = errorOf([] { rt::close(1); });
+            }
+            EXPECT_EQ(error, number(ErrorCode::DiskFull));
+            QByteArray left = bytesOf("f");
+            if (truncateFails) {
+                EXPECT_EQ(left.size(), 4096);
+            } else {
+                EXPECT_EQ(left, old);
+            }
+            EXPECT_FALSE(rt::isOpen(1));
+        }
+    }
 }
 
 }  // namespace

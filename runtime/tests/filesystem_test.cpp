@@ -1,8 +1,18 @@
 #include "rt/filesystem.h"
+#include "rt/detail/open_file.h"
 #include "rt/error.h"
+#include "rt/files.h"
+#include "rt/sequential.h"
 #include "rt/test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
 
 namespace {
 
@@ -70,6 +80,77 @@ TEST_F(FileSystemTest, MoveReplacesInOneStep) {
     EXPECT_EQ(bytesOf("target"), QByteArray("new"));
     EXPECT_EQ(fileNames(), QStringList{"target"});
     EXPECT_THROW(rt::moveReplacing(pathOf("copy"), pathOf("target")), rt::RuntimeError);
+}
+
+struct Replace {
+    const char* name;
+    std::function<void()> run;
+};
+
+// The three ways a file is replaced, each writing "new\r\n" over "data".
+const std::vector<Replace>& replaces() {
+    static const std::vector<Replace> all = {
+        {"output",
+         [] {
+             rt::open("data", rt::Mode::Output, 1);
+             rt::print(1, {"new"});
+             rt::close(1);
+         }},
+        {"copy", [] { rt::copyReplacing("new", "data"); }},
+        {"move", [] { rt::moveReplacing("new", "data"); }},
+    };
+    return all;
+}
+
+// A replace writes the file a link points to and keeps the link, and the new file keeps the old
+// one's mode, owner and group; as root there is an owner other than ours to keep.
+TEST_F(FileSystemTest, ReplacesKeepLinksModesAndOwners) {
+    const bool root = ::geteuid() == 0;
+    for (const Replace& replace : replaces()) {
+        SCOPED_TRACE(replace.name);
+        writeFile("new", "new\r\n");
+        writeFile("old", "old\r\n");
+        QFile::remove(pathOf("data"));
+        ASSERT_TRUE(QFile::link("old", pathOf("data")));
+        QByteArray old = QFile::encodeName(pathOf("old"));
+        ASSERT_EQ(::chmod(old.constData(), 0600), 0);
+        if (root) {
+            ASSERT_EQ(::chown(old.constData(), 65534, 65534), 0);
+        }
+        replace.run();
+        EXPECT_TRUE(QFileInfo(pathOf("data")).isSymLink());
+        EXPECT_EQ(bytesOf("old"), QByteArray("new\r\n"));
+        struct stat info {};
+        ASSERT_EQ(::stat(old.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        if (root) {
+            EXPECT_EQ(info.st_uid, 65534u);
+            EXPECT_EQ(info.st_gid, 65534u);
+        }
+    }
+}
+
+// An owner that this process may not give is no failure; a failing change of owner is one.
+TEST_F(FileSystemTest, AnOwnerThatCannotBeKeptIsNoFailure) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to make a file of another owner";
+    }
+    for (const Replace& replace : replaces()) {
+        for (int errnoValue : {EPERM, EIO}) {
+            SCOPED_TRACE(::testing::Message() << replace.name << " " << errnoValue);
+            writeFile("new", "new\r\n");
+            writeFile("data", "old\r\n");
+            ASSERT_EQ(::chown(QFile::encodeName(pathOf("data")).constData(), 65534, 65534), 0);
+            rt::sys::setFaultHook([errnoValue](rt::sys::Op op, const QString&) {
+                return op == rt::sys::Op::Chown ? errnoValue : 0;
+            });
+            int error = rt::testing::errorOf(replace.run);
+            rt::sys::setFaultHook({});
+            rt::files().abandonAll();
+            EXPECT_EQ(error, errnoValue == EPERM ? 0 : 57);
+            EXPECT_EQ(bytesOf("data"), QByteArray(errnoValue == EPERM ? "new\r\n" : "old\r\n"));
+        }
+    }
 }
 
 }  // namespace

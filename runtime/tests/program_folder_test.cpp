@@ -1,4 +1,5 @@
 #include "rt/detail/program_folder.h"
+#include "rt/test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,6 +84,31 @@ TEST_F(ProgramFolderOf, TheMarkerNamesSamplesElsewhereByTheirPath) {
     EXPECT_EQ(userFiles(), (QStringList{"Game.txt", "help.txt"}));
     EXPECT_EQ(bytesOf(user() + "/help.txt"), QByteArray("elsewhere"));
     EXPECT_EQ(bytesOf(user() + "/Game.txt"), QByteArray("a   b"));
+}
+
+// A copy takes its name only when it is whole and on disk, and the name is made durable too; one
+// that fails leaves nothing, and the next start copies it again.
+TEST_F(ProgramFolderOf, ASampleCopyIsWholeAndDurableOrNotThere) {
+    put(programs() + "/installed", "help.txt\n");
+    {
+        rt::testing::FailNth failing(rt::sys::Op::Write, 1, ENOSPC);
+        rt::programDirectoryOf(programs(), user());
+    }
+    EXPECT_EQ(userFiles(), QStringList{});
+    std::vector<std::pair<rt::sys::Op, QString>> steps;
+    rt::sys::setFaultHook([&steps](rt::sys::Op op, const QString& path) {
+        if (op == rt::sys::Op::Rename || op == rt::sys::Op::SyncFolder) {
+            steps.emplace_back(op, path);
+        }
+        return 0;
+    });
+    rt::programDirectoryOf(programs(), user());
+    rt::sys::setFaultHook({});
+    EXPECT_EQ(userFiles(), QStringList{"help.txt"});
+    EXPECT_EQ(bytesOf(user() + "/help.txt"), bytesOf(programs() + "/help.txt"));
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0], std::make_pair(rt::sys::Op::Rename, user() + "/help.txt"));
+    EXPECT_EQ(steps[1], std::make_pair(rt::sys::Op::SyncFolder, user()));
 }
 
 TEST(UserProgramFolder, LiesInTheUsersDataFolder) {

@@ -12,6 +12,7 @@
 #include "rt/detail/open_file.h"
 #include "rt/detail/syscalls.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -42,6 +43,12 @@ const char* nameOf(Op op) {
             return "remove";
         case Op::Truncate:
             return "truncate";
+        case Op::Lock:
+            return "lock";
+        case Op::Chown:
+            return "chown";
+        case Op::SyncFolder:
+            return "folder sync";
     }
     return "?";
 }
@@ -60,15 +67,28 @@ struct Scenario {
 
 class FailureInjection : public rt::testing::ProgramFolderTest {
   protected:
+    // Runs the step once without a failure, counting its operations of each kind. Every rename
+    // in it must be followed at once by the sync of the folder it renamed into, so that no power
+    // cut brings the old file back.
     std::map<Op, int> countOperations(const Scenario& scenario) {
         scenario.prepare();
         std::map<Op, int> counts;
-        rt::sys::setFaultHook([&counts](Op op, const QString&) {
+        QString renamedInto;
+        rt::sys::setFaultHook([&](Op op, const QString& path) {
             ++counts[op];
+            if (!renamedInto.isEmpty()) {
+                EXPECT_EQ(op, Op::SyncFolder)
+                    << "after the rename into " << renamedInto.toStdString();
+                EXPECT_EQ(path, renamedInto);
+            }
+            renamedInto = op == Op::Rename ? QFileInfo(path).absolutePath() : QString();
             return 0;
         });
         scenario.act();
         rt::sys::setFaultHook({});
+        EXPECT_TRUE(renamedInto.isEmpty()) << "no sync after the last rename";
+        EXPECT_GT(counts[Op::Rename], 0);
+        EXPECT_EQ(counts[Op::SyncFolder], counts[Op::Rename]);
         EXPECT_TRUE(dialogs_.reports().empty());
         EXPECT_EQ(bytesOf(scenario.dataFile), scenario.after);
         return counts;

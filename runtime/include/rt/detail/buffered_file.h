@@ -71,6 +71,10 @@ class BufferedFile {
     void writeSlow(qint64 offset, const char* from, qint64 count);
     void putByteSlow(qint64 offset, char value);
     void moveWindow(qint64 offset);
+    // Writes to the file; a write that fails is taken back, so that the file ends at the length
+    // it had before.
+    void writeThrough(qint64 offset, const char* from, qint64 count);
+    void takeBackTo(qint64 length);
     const char* buffer() const { return reinterpret_cast<const char*>(window_.bytes); }
     char* buffer() { return reinterpret_cast<char*>(window_.bytes); }
 

@@ -8,13 +8,17 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace rt {
 
 // One file open under a number.
 class OpenFile {
   public:
-    OpenFile(Mode mode, QString path, BufferedFile data, qint64 recordLength, QString replaces);
+    // Output goes into a new file that is to replace `replaces`, which is `held` (when there is
+    // one) until it does.
+    OpenFile(Mode mode, QString path, BufferedFile data, qint64 recordLength, QString replaces,
+             std::optional<RawFile> held);
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
     // Without close(), an output file is abandoned and the named file keeps its old content.
@@ -46,6 +50,7 @@ class OpenFile {
     BufferedFile data_;
     qint64 recordLength_;
     QString replaces_;
+    std::optional<RawFile> held_;
     qint64 position_ = 0;
     qint64 column_ = 1;
     bool readPastEnd_ = false;

@@ -3,16 +3,32 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace rt {
 
 // An open file descriptor and nothing more: positioned reads and writes straight to the system,
 // every failure thrown as the runtime's error. Move-only; the destructor closes it.
+//
+// Only regular files are opened: a named pipe, a device or a folder is error 75 at once, never
+// waited on. A file open to write is locked (an exclusive lock of its open file description) for
+// as long as it is open, so that no other program writes, removes or replaces it meanwhile: the
+// other program's open, or hold(), is error 70 at once. The system drops the lock when the
+// process ends, however it ends.
 class RawFile {
   public:
+    enum class Access {
+        Read,
+        Write,
+        // Writing, every write at the end of the file as it is at that moment.
+        Append,
+    };
     enum class Create { No, IfMissing };
 
-    // Opens `path` for reading, or for reading and writing when `writable`.
-    static RawFile open(const QString& path, bool writable, Create create);
+    static RawFile open(const QString& path, Access access, Create create);
+    // The file named `path`, open to read and locked as a writer locks it, to remove, rename or
+    // replace it while no other program has it open to write; none when there is no such file.
+    static std::optional<RawFile> hold(const QString& path);
     // Creates a new, empty file beside `target`, to replace it in one step with replace(). Where
     // the file system allows, the file has no name until then, so a process killed before it
     // leaves nothing behind.
@@ -41,10 +57,16 @@ class RawFile {
     // Starts writing these bytes to disk without waiting for them, so that the sync that follows
     // finds less to wait for. Only a hint: what fails here, sync() reports.
     void startWriteback(qint64 offset, qint64 count);
-    // Copies the permission bits of the file at `path`, when there is one.
-    void copyPermissionsFrom(const QString& path);
+    // Gives this file the mode of `model`, and with `owner` also its owner and group, as far as
+    // this process may set them (as root, always; otherwise the group, where it is one of ours).
+    void takeAttributesOf(const RawFile& model, bool owner);
+    // Gives this file the mode that a plain create would give it.
+    void takeCreateMode();
     // Puts this file, made by createBeside, in the place of `target` in one step (sync first).
     void replace(const QString& target);
+    // Names this file, made by createBeside, `target`, where no file has that name yet; false,
+    // and the file still unplaced, where one has.
+    bool placeIfFree(const QString& target);
     // Closes a file made by createBeside without replacing anything, and removes it.
     void discard();
     // Closes, reporting a failure that the destructor would have to swallow.
@@ -52,6 +74,8 @@ class RawFile {
 
   private:
     RawFile(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
+    static std::optional<RawFile> openRegular(const QString& path, int flags, bool locked);
+    bool place(const QString& target, bool overExisting);
 
     int fd_ = -1;
     QString path_;
@@ -60,5 +84,9 @@ class RawFile {
     // Such a file without a name; path_ is then the file it is to replace.
     bool unnamed_ = false;
 };
+
+// The file that replacing `path` replaces: the end of its chain of symbolic links, so that the
+// links survive. (A hard link cannot: it keeps the old file.)
+QString replacedFile(const QString& path);
 
 }  // namespace rt

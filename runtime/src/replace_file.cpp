@@ -1,0 +1,149 @@
+// The files that take another's place in one step: made beside it, given its mode and owner, and
+// renamed over it.
+#include "rt/detail/raw_file.h"
+
+#include "rt/detail/syscalls.h"
+#include "rt/error.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+namespace rt {
+
+QString replacedFile(const QString& path) {
+    QString file = path;
+    // As many links as the system itself follows.
+    for (int links = 0; links <= 40; ++links) {
+        QFileInfo info(file);
+        if (!info.isSymLink()) {
+            return file;
+        }
+        file = info.symLinkTarget();
+    }
+    throwSystemError(ELOOP, path);
+}
+
+RawFile RawFile::createBeside(const QString& target) {
+    if (int injected = sys::injectedFault(sys::Op::Open, target)) {
+        throwSystemError(injected, target);
+    }
+    QByteArray folder = sys::encodedName(QFileInfo(target).absolutePath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        RawFile file(fd, target);
+        file.beside_ = true;
+        file.unnamed_ = true;
+        return file;
+    }
+    // A file system without unnamed files gets a named one.
+    QByteArray pattern = sys::encodedName(target) + ".~XXXXXX";
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            throw RuntimeError(ErrorCode::PathNotFound, target, ENOENT);
+        }
+        throwSystemError(errno, target);
+    }
+    RawFile file(fd, QString::fromUtf8(pattern));
+    file.beside_ = true;
+    return file;
+}
+
+bool RawFile::place(const QString& target, bool overExisting) {
+    auto rename = [overExisting](const QString& from, const QString& to) {
+        if (overExisting) {
+            sys::rename(from, to);
+            return true;
+        }
+        return sys::renameIfFree(from, to);
+    };
+    if (!unnamed_) {
+        if (!rename(path_, target)) {
+            return false;
+        }
+        beside_ = false;
+        path_ = target;
+        return true;
+    }
+    // An unnamed file gets a name beside the target only for the moment of the rename.
+    QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+    QByteArray name;
+    for (;;) {
+        name = sys::encodedName(target) + ".~" +
+               QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            break;
+        }
+        if (errno != EEXIST) {
+            throwSystemError(errno, target);
+        }
+    }
+    bool placed = false;
+    try {
+        placed = rename(QString::fromUtf8(name), target);
+    } catch (...) {
+        ::unlink(name.constData());
+        throw;
+    }
+    if (!placed) {
+        ::unlink(name.constData());
+        return false;
+    }
+    beside_ = false;
+    unnamed_ = false;
+    path_ = target;
+    return true;
+}
+
+void RawFile::replace(const QString& target) {
+    place(target, true);
+}
+
+bool RawFile::placeIfFree(const QString& target) {
+    return place(target, false);
+}
+
+void RawFile::discard() {
+    if (fd_ >= 0) {
+        ::close(std::exchange(fd_, -1));
+    }
+    if (beside_ && !unnamed_) {
+        ::unlink(sys::encodedName(path_).constData());
+    }
+    beside_ = false;
+}
+
+void RawFile::takeAttributesOf(const RawFile& model, bool owner) {
+    struct stat old {};
+    struct stat mine {};
+    if (::fstat(model.fd_, &old) != 0 || ::fstat(fd_, &mine) != 0) {
+        throwSystemError(errno, path_);
+    }
+    // The owner first: changing it may clear the set-id bits, which the mode then restores.
+    if (owner && (old.st_uid != mine.st_uid || old.st_gid != mine.st_gid)) {
+        if (!sys::changeOwner(fd_, old.st_uid, old.st_gid, path_) && old.st_gid != mine.st_gid) {
+            sys::changeOwner(fd_, static_cast<uid_t>(-1), old.st_gid, path_);
+        }
+    }
+    if (::fchmod(fd_, old.st_mode & 07777) != 0) {
+        throwSystemError(errno, path_);
+    }
+}
+
+void RawFile::takeCreateMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd_, 0666 & ~mask) != 0) {
+        throwSystemError(errno, path_);
+    }
+}
+
+}  // namespace rt
