@@ -23,6 +23,10 @@ QString builtProgram(const QString& name) {
     return QDir(QStringLiteral(FP_PROGRAMS_DIR)).filePath(name);
 }
 
+QString scriptedProgram() {
+    return QStringLiteral(FP_SCRIPTED_PROGRAM);
+}
+
 QByteArray readAll(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -42,13 +46,19 @@ int killCount() {
     return qEnvironmentVariableIsSet("FP_STRESS") ? 50 : 10;
 }
 
-Child::Child(const QString& program, const QStringList& arguments, const QString& folder) {
+Child::Child(const QString& program, const QStringList& arguments, const QString& folder,
+             const std::function<void()>& inChild) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process_.setProcessEnvironment(environment);
     process_.setWorkingDirectory(folder);
     // A program that outlives a killed test would wait with its window for ever.
-    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process_.setChildProcessModifier([inChild] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (inChild) {
+            inChild();
+        }
+    });
     process_.start(program, arguments);
     EXPECT_TRUE(process_.waitForStarted(kPatienceMs)) << program.toStdString();
 }
@@ -66,6 +76,40 @@ bool Child::waitForLine(const QByteArray& line) {
     return process_.readLine().trimmed() == line;
 }
 
+QByteArray Child::nextLine() {
+    while (!process_.canReadLine()) {
+        if (!running() || !process_.waitForReadyRead(kPatienceMs)) {
+            return {};
+        }
+    }
+    return process_.readLine().trimmed();
+}
+
+void Child::send(const QByteArray& line) {
+    process_.write(line + '\n');
+    process_.waitForBytesWritten(kPatienceMs);
+}
+
+QString Child::waitForReport(std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        bool ended = !running();
+        // Takes in what the program wrote meanwhile.
+        process_.waitForFinished(0);
+        errors_ += process_.readAllStandardError();
+        for (const QByteArray& line : errors_.split('\n')) {
+            // Qt's own warnings may come first.
+            if (line.contains("Ошибка ") && errors_.contains(line + '\n')) {
+                return QString::fromUtf8(line);
+            }
+        }
+        if (ended || std::chrono::steady_clock::now() >= deadline) {
+            return {};
+        }
+        process_.waitForFinished(10);
+    }
+}
+
 int Child::waitForExit() {
     if (!process_.waitForFinished(kPatienceMs) || process_.exitStatus() != QProcess::NormalExit) {
         return -1;
@@ -81,7 +125,8 @@ void Child::kill() {
 }
 
 QString Child::errors() {
-    return QString::fromUtf8(process_.readAllStandardError());
+    errors_ += process_.readAllStandardError();
+    return QString::fromUtf8(errors_);
 }
 
 Moments::Moments() {

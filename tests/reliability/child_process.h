@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <random>
 
 // Real programs in processes of their own, and the random moments at which the tests kill them.
@@ -13,6 +14,8 @@ namespace reliability {
 
 // A program as built, in the folder that holds all of them.
 QString builtProgram(const QString& name);
+// A window that a script on standard input drives in place of a person (scripted_program.cpp).
+QString scriptedProgram();
 
 QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& bytes);
@@ -23,14 +26,26 @@ int killCount();
 // A program started headless, killed (SIGKILL) when it goes if it is still running.
 class Child {
   public:
-    Child(const QString& program, const QStringList& arguments, const QString& folder);
+    // `inChild` runs in the new process before the program starts (limits, signals); it may
+    // only make system calls.
+    Child(const QString& program, const QStringList& arguments, const QString& folder,
+          const std::function<void()>& inChild = {});
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
     bool running() const { return process_.state() != QProcess::NotRunning; }
+    qint64 pid() const { return process_.processId(); }
     // Waits for a line the program prints; false if it ends or is silent for a minute.
     bool waitForLine(const QByteArray& line);
+    // The next line the program prints, without its line end; empty if it ends or is silent for
+    // a minute.
+    QByteArray nextLine();
+    // Writes one line to the program's standard input.
+    void send(const QByteArray& line);
+    // The runtime's report on standard error ("program: Ошибка ..."), waiting up to `limit`;
+    // empty if there is none by then.
+    QString waitForReport(std::chrono::milliseconds limit = std::chrono::minutes(1));
     // Waits for the program to end by itself; its exit status, or -1 when it crashed or hung.
     int waitForExit();
     void kill();
@@ -39,6 +54,7 @@ class Child {
 
   private:
     QProcess process_;
+    QByteArray errors_;
 };
 
 // Moments drawn at random; the seed goes into the test's output, beside any failure it led to.

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "child_process.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// The real programs on a folder of their own, as a user runs them: copies of the built programs
+// in it, so that it is their program directory, and the programs' data files beside them.
+namespace reliability {
+
+class RealProgramsTest : public ::testing::Test {
+  protected:
+    QString pathOf(const QString& name) const { return folder_.filePath(name); }
+    QByteArray bytesOf(const QString& name) const { return readAll(pathOf(name)); }
+    void put(const QString& name, const QByteArray& bytes) const { writeAll(pathOf(name), bytes); }
+    // lstat of a file of the folder; st_mode 0 when there is none.
+    struct stat infoOf(const QString& name) const;
+
+    // Starts a copy of the built program in this folder.
+    std::unique_ptr<Child> start(const QString& program);
+    // Starts a program's window driven by a script (scripted_program.cpp) on this folder.
+    std::unique_ptr<Child> startScripted(const QString& program,
+                                         const std::function<void()>& inChild = {});
+
+    QTemporaryDir folder_;
+};
+
+// Waits until the program has `path` open; false when it ended first or took a minute.
+bool waitUntilOpen(Child& child, const QString& path);
+
+// Waits until `done` holds, for up to a minute; false when it never did.
+bool waitUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds limit = std::chrono::minutes(1));
+
+// Whether a report line is the runtime's report of error `number`.
+bool isReportOf(const QString& report, int number);
+
+}  // namespace reliability
