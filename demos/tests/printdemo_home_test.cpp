@@ -53,6 +53,10 @@ class PrintdemoWithoutHome : public ::testing::Test {
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_RUNTIME_DIR", folder_.filePath("runtime"));
         environment.insert("LD_PRELOAD", FP_NSS_WRAPPER);
+        // A sanitized build refuses a preloaded library ahead of its own runtime unless told.
+        const QString sanitizer = environment.value("ASAN_OPTIONS");
+        environment.insert("ASAN_OPTIONS", sanitizer + (sanitizer.isEmpty() ? "" : ":") +
+                                               "verify_asan_link_order=0");
         environment.insert("NSS_WRAPPER_PASSWD", passwd);
         environment.insert("NSS_WRAPPER_GROUP", group);
         setHome(environment);

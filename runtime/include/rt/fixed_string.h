@@ -47,7 +47,10 @@ class FixedString {
     static FixedString fromBytes(QByteArrayView bytes) {
         FixedString field(Uninitialized{});
         auto count = static_cast<std::size_t>(std::min(bytes.size(), kWidth));
-        std::memcpy(field.bytes_.data(), bytes.data(), count);
+        // An empty view may have no data at all, which memcpy must not be given.
+        if (count > 0) {
+            std::memcpy(field.bytes_.data(), bytes.data(), count);
+        }
         std::fill(field.bytes_.begin() + static_cast<std::ptrdiff_t>(count), field.bytes_.end(),
                   ' ');
         return field;
