@@ -1,17 +1,11 @@
 #include "rt/paths.h"
 
+#include "rt/detail/home_folder.h"
 #include "rt/detail/program_folder.h"
 #include "rt/error.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <vector>
 
 namespace rt {
 
@@ -30,30 +24,6 @@ QString executablePath() {
 bool startsWithDrive(const QString& path) {
     return path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter() &&
            path[0].unicode() < 0x80;
-}
-
-// The user's home folder: HOME, or where that is unset or empty, as the C library's own tools do,
-// the folder the password database gives this user (Qt would give "/"). Empty when there is none
-// but the root of the file system.
-QString homeFolder() {
-    const QString home = qEnvironmentVariable("HOME");
-    if (!home.isEmpty()) {
-        return home;
-    }
-    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    int result = 0;
-    while ((result = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)) ==
-           ERANGE) {
-        buffer.resize(buffer.size() * 2);
-    }
-    if (result != 0 || found == nullptr || found->pw_dir == nullptr) {
-        return {};
-    }
-    const QString folder = QDir::cleanPath(QFile::decodeName(found->pw_dir));
-    return folder == QDir::rootPath() ? QString() : folder;
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "rt/detail/program_folder.h"
 
+#include "rt/detail/home_folder.h"
 #include "rt/detail/raw_file.h"
 #include "rt/error.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QStringList>
 
 namespace rt {
@@ -58,6 +58,9 @@ QString programDirectoryOf(const QString& programFolder, const QString& userFold
     if (!QFile::exists(marker)) {
         return programFolder;
     }
+    if (userFolder.isEmpty()) {
+        throw RuntimeError(ErrorCode::PathNotFound, QStringLiteral("~/.local/share/fileprograms"));
+    }
     QDir().mkpath(userFolder);
     for (const QString& sample : samplePaths(marker)) {
         copyIfMissing(programs.filePath(sample),
@@ -67,8 +70,17 @@ QString programDirectoryOf(const QString& programFolder, const QString& userFold
 }
 
 QString userProgramFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/fileprograms");
+    // Where the desktop keeps users' data: XDG_DATA_HOME when it is a full path, otherwise
+    // ~/.local/share, with the home folder found as for "C:\" (never "/" for an unset HOME).
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!QDir::isAbsolutePath(data)) {
+        const QString home = homeFolder();
+        if (home.isEmpty()) {
+            return {};
+        }
+        data = home + QStringLiteral("/.local/share");
+    }
+    return QDir::cleanPath(data) + QStringLiteral("/fileprograms");
 }
 
 }  // namespace rt

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,15 +114,38 @@ TEST_F(ProgramFolderOf, ASampleCopyIsWholeAndDurableOrNotThere) {
     EXPECT_EQ(steps[1], std::make_pair(rt::sys::Op::SyncFolder, user()));
 }
 
+// The home folder as the password database gives it, with HOME unset.
+QString databaseHome() {
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry != nullptr ? QDir::cleanPath(QFile::decodeName(entry->pw_dir)) : QString();
+}
+
 TEST(UserProgramFolder, LiesInTheUsersDataFolder) {
-    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    const QByteArray previousData = qgetenv("XDG_DATA_HOME");
+    const QByteArray previousHome = qgetenv("HOME");
     qputenv("XDG_DATA_HOME", "/home/someone/data");
     EXPECT_EQ(rt::userProgramFolder(), QStringLiteral("/home/someone/data/fileprograms"));
     qunsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(rt::userProgramFolder(), QDir::homePath() + "/.local/share/fileprograms");
-    if (!previous.isNull()) {
-        qputenv("XDG_DATA_HOME", previous);
+    qputenv("HOME", "/home/someone");
+    EXPECT_EQ(rt::userProgramFolder(), QStringLiteral("/home/someone/.local/share/fileprograms"));
+    // A relative XDG_DATA_HOME is no setting, and an empty HOME no home: the database's counts.
+    qputenv("XDG_DATA_HOME", "data");
+    qputenv("HOME", "");
+    if (!databaseHome().isEmpty() && databaseHome() != QDir::rootPath()) {
+        EXPECT_EQ(rt::userProgramFolder(), databaseHome() + "/.local/share/fileprograms");
     }
+    qputenv("HOME", previousHome);
+    if (previousData.isNull()) {
+        qunsetenv("XDG_DATA_HOME");
+    } else {
+        qputenv("XDG_DATA_HOME", previousData);
+    }
+}
+
+TEST_F(ProgramFolderOf, AUserWithoutAHomeFolderIsPathNotFound) {
+    put(programs() + "/installed", "help.txt\n");
+    EXPECT_EQ(rt::testing::errorOf([&] { rt::programDirectoryOf(programs(), QString()); }),
+              static_cast<int>(rt::ErrorCode::PathNotFound));
 }
 
 }  // namespace

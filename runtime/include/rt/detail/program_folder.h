@@ -13,10 +13,12 @@ inline constexpr char16_t kInstalledMarker[] = u"installed";
 
 // The program directory of the programs in `programFolder`: that folder, or, where the marker
 // lies in it, `userFolder`, made if missing and given each named sample it lacks. A file already
-// in `userFolder` is never replaced.
+// in `userFolder` is never replaced. An empty `userFolder` there, for a user without a home
+// folder, is error 76.
 QString programDirectoryOf(const QString& programFolder, const QString& userFolder);
 
-// The folder of this user's files for programs installed for all users.
+// The folder of this user's files for programs installed for all users; empty for a user without
+// a home folder.
 QString userProgramFolder();
 
 }  // namespace rt
