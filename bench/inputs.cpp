@@ -91,7 +91,7 @@ void writeSpacedText(const std::filesystem::path& path, long long bytes) {
         if (random.below(12) == 0) {
             chunk += "\r\n";
         } else {
-            chunk.append(static_cast<size_t>(1 + random.below(8)), ' ');
+            chunk.append(1 + static_cast<size_t>(random.below(8)), ' ');
         }
         if (chunk.size() >= kChunk || written + static_cast<long long>(chunk.size()) >= bytes) {
             auto take = std::min<long long>(static_cast<long long>(chunk.size()), bytes - written);

@@ -49,12 +49,12 @@ rusage waitFor(pid_t pid, const std::string& what) {
 // Every measured process runs on the same one processor: one that moves between processors in
 // the middle of a measurement can take half as long again, which is more than the goals allow.
 void pinToOneProcessor() {
-    static const int processor = [] {
+    static const size_t processor = [] {
         cpu_set_t allowed;
         CPU_ZERO(&allowed);
-        int last = 0;
+        size_t last = 0;
         if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            for (size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
                 if (CPU_ISSET(cpu, &allowed)) {
                     last = cpu;
                 }
@@ -70,6 +70,7 @@ void pinToOneProcessor() {
 
 std::vector<char*> argvOf(std::vector<std::string>& arguments) {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }

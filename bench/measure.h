@@ -30,6 +30,7 @@ double medianOf(int warmups, int iterations, Work&& sample) {
         sample();
     }
     std::vector<double> seconds;
+    seconds.reserve(static_cast<size_t>(iterations));
     for (int i = 0; i < iterations; ++i) {
         seconds.push_back(sample());
     }

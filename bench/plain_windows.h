@@ -10,7 +10,7 @@ namespace bench {
 class PlainRecordBook : public QWidget {
   public:
     explicit PlainRecordBook(const QString& folder);
-    qint64 recordCount() const { return recordCount_; }
+    [[nodiscard]] qint64 recordCount() const { return recordCount_; }
 
   private:
     qint64 recordCount_ = 1;

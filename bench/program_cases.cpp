@@ -30,7 +30,7 @@ class AnswerYes final : public rt::Dialogs {
     int messageBox(const QString&, int) override { return rt::kYes; }
     QString inputBox(const QString&) override { return {}; }
     void report(const QString& text) override { failure_ = text; }
-    const QString& failure() const { return failure_; }
+    [[nodiscard]] const QString& failure() const { return failure_; }
 
   private:
     QString failure_;
@@ -50,8 +50,8 @@ class ProgramFolder {
     ProgramFolder(const ProgramFolder&) = delete;
     ProgramFolder& operator=(const ProgramFolder&) = delete;
 
-    const QString& path() const { return folder_; }
-    QString pathOf(const QString& name) const { return folder_ + "/" + name; }
+    [[nodiscard]] const QString& path() const { return folder_; }
+    [[nodiscard]] QString pathOf(const QString& name) const { return folder_ + "/" + name; }
 
     // Throws when the runtime reported an error.
     void check() const {

@@ -24,7 +24,7 @@ struct Row {
     int rounds = 0;
     std::string failure;  // empty when measured
 
-    bool goalMet() const;
+    [[nodiscard]] bool goalMet() const;
 };
 
 // The table of every row, in Markdown.

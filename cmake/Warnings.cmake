@@ -4,5 +4,6 @@ option(FP_WERROR "Treat compiler warnings as errors" ON)
 
 add_library(fp_warnings INTERFACE)
 target_compile_options(fp_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast
+  -Wnull-dereference
   $<$<BOOL:${FP_WERROR}>:-Werror>)

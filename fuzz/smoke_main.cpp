@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -66,8 +66,10 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> seeds;
     for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        seeds.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        std::string seed(std::filesystem::file_size(entry.path()), '\0');
+        std::ifstream(entry.path(), std::ios::binary)
+            .read(seed.data(), static_cast<std::streamsize>(seed.size()));
+        seeds.push_back(std::move(seed));
     }
     if (seeds.empty()) {
         std::fprintf(stderr, "no seeds in %s\n", argv[1]);
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
     }
     std::mt19937 random(1);
     for (int i = 0; i < kMutations; ++i) {
-        run(mutated(seeds[i % seeds.size()], random));
+        run(mutated(seeds[static_cast<size_t>(i) % seeds.size()], random));
     }
     std::printf("%zu seeds and %d mutations, every property held\n", seeds.size(), kMutations);
     return 0;

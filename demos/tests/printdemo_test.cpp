@@ -23,7 +23,7 @@ class PrintdemoTest : public rt::testing::ProgramFolderTest {
         }
     }
 
-    QByteArray exampleFile() const {
+    [[nodiscard]] QByteArray exampleFile() const {
         QFile file(homeFolder_.filePath("Новый"));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return file.readAll();

@@ -15,8 +15,8 @@ class WritedemoTest : public rt::testing::ProgramFolderTest {
   protected:
     WritedemoTest() { QDir::setCurrent(currentFolder_.path()); }
 
-    QString examplePath() const { return currentFolder_.filePath("ЕщеПример"); }
-    QByteArray exampleFile() const {
+    [[nodiscard]] QString examplePath() const { return currentFolder_.filePath("ЕщеПример"); }
+    [[nodiscard]] QByteArray exampleFile() const {
         QFile file(examplePath());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return file.readAll();

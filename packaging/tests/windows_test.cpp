@@ -144,7 +144,7 @@ class WindowTest : public rt::testing::ProgramFolderTest,
         qputenv("HOME", home_);
     }
 
-    QList<QWidget*> controls() const {
+    [[nodiscard]] QList<QWidget*> controls() const {
         return window_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     }
 

@@ -110,7 +110,7 @@ TEST_F(RecordBookCommands, CloseButtonAndCloseBoxEndTheProgramWithoutStoring) {
         writeFile(kRecordFile, kThreeRecords);
         qint16 number = rt::freeFile();
         bool openAfterClosing = true;
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&, &closeWindow = closeWindow] {
             for (QWidget* window : QApplication::topLevelWidgets()) {
                 if (auto* book = qobject_cast<Form1*>(window); book && book->isVisible()) {
                     form_ = book;

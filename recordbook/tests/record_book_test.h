@@ -57,7 +57,7 @@ class RecordBookTest : public rt::testing::ProgramFolderTest {
         form_->show();
     }
 
-    QAbstractButton* button(int index) const {
+    [[nodiscard]] QAbstractButton* button(int index) const {
         return form_->findChild<QButtonGroup*>("Command1")->button(index);
     }
     QLineEdit* box(const char* name) const { return form_->findChild<QLineEdit*>(name); }
@@ -75,7 +75,7 @@ class RecordBookTest : public rt::testing::ProgramFolderTest {
         }
     }
 
-    Shown shown() const {
+    [[nodiscard]] Shown shown() const {
         return {box("Text1")->text(), box("Text2")->text(), form_->windowTitle()};
     }
 

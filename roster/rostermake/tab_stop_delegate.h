@@ -19,7 +19,8 @@ class TabStopDelegate : public QStyledItemDelegate {
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const override;
 
     // From now on, each item added to `list` that this delegate cuts gets its whole text, the
     // first part without its padding and the rest, as tooltip and accessible description.

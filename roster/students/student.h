@@ -18,7 +18,7 @@ struct Студент {
     rt::FixedString<3> Оценка;
 
     // The 23 bytes of a record: the surname, then the grade, in Windows-1251.
-    QByteArray bytes() const;
+    [[nodiscard]] QByteArray bytes() const;
     void encodeInto(char* record) const;
     static Студент fromBytes(QByteArrayView record);
 };

@@ -56,7 +56,8 @@ TEST_F(RosterviewTest, RostermakeRosterShowsFiveQuotedItemsOf28Characters) {
     for (qsizetype row = 0; row < items.size(); ++row) {
         EXPECT_EQ(items[row].size(), 28);
         EXPECT_TRUE(items[row].startsWith(u'"') && items[row].endsWith(u'"'));
-        EXPECT_EQ(cp1251(items[row] + "\r\n"), rosterLine(kFive[row].surname, kFive[row].grade));
+        EXPECT_EQ(cp1251(items[row] + "\r\n"), rosterLine(kFive[static_cast<size_t>(row)].surname,
+                                                          kFive[static_cast<size_t>(row)].grade));
     }
     EXPECT_EQ(form.windowTitle(), "Form1");
     if (form.logicalDpiX() == 96 && form.logicalDpiY() == 96) {

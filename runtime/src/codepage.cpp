@@ -39,7 +39,7 @@ bool isLowSurrogate(char16_t unit) {
 
 namespace detail {
 
-constinit const std::array<char16_t, 256> decodeTable = [] {
+constinit const std::array<char16_t, 256> kDecodeTable = [] {
     std::array<char16_t, 256> table{};
     for (size_t b = 0; b < 0x80; ++b) {
         table[b] = static_cast<char16_t>(b);
@@ -50,7 +50,7 @@ constinit const std::array<char16_t, 256> decodeTable = [] {
     return table;
 }();
 
-constinit const std::array<char, 0x10000> encodeTable = [] {
+constinit const std::array<char, 0x10000> kEncodeTable = [] {
     std::array<char, 0x10000> table{};
     table.fill('?');
     for (size_t b = 0; b < 0x80; ++b) {
@@ -74,12 +74,12 @@ void decodeInto(QByteArrayView bytes, QString& text) {
     text.resize(bytes.size());
     auto* out = reinterpret_cast<char16_t*>(text.data());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        out[i] = detail::decodeTable[static_cast<unsigned char>(bytes[i])];
+        out[i] = detail::kDecodeTable[static_cast<unsigned char>(bytes[i])];
     }
 }
 
 QByteArray encode(QStringView text) {
-    const auto& table = detail::encodeTable;
+    const auto& table = detail::kEncodeTable;
     QByteArray bytes(text.size(), Qt::Uninitialized);
     char* out = bytes.data();
     qsizetype length = 0;

@@ -27,7 +27,7 @@ class InputCursor {
     int peek(qint64 ahead = 0) { return file_.data().byteAt(file_.position() + ahead); }
     std::string_view window(qint64 offset) { return file_.data().window(offset); }
     void skip(qint64 count = 1) { file_.advance(count); }
-    qint64 position() const { return file_.position(); }
+    [[nodiscard]] qint64 position() const { return file_.position(); }
     bool atEnd() { return file_.position() >= file_.data().size(); }
 
     // Moves past a line end: CR LF, a lone LF or a lone CR.

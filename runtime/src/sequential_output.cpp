@@ -86,7 +86,7 @@ void print(qint16 number, std::initializer_list<PrintItem> items, Ending ending)
 
 void write(qint16 number, std::initializer_list<WriteItem> items, Ending ending) {
     LineWriter line(number);
-    qsizetype left = static_cast<qsizetype>(items.size());
+    auto left = static_cast<qsizetype>(items.size());
     for (const WriteItem& item : items) {
         if (const auto* text = std::get_if<QString>(&item.value())) {
             line.text(QLatin1Char('"') + *text + QLatin1Char('"'));

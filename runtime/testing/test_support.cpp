@@ -36,7 +36,7 @@ std::vector<QString> ScriptedDialogs::textsOf(Shown::Kind kind) const {
 }
 
 int ScriptedDialogs::messageBox(const QString& text, int style) {
-    shown_.push_back({Shown::Message, text, style});
+    shown_.push_back({Shown::Kind::Message, text, style});
     if (messageAnswers_.empty()) {
         ADD_FAILURE() << "unexpected message box: " << text.toStdString();
         return kOk;
@@ -47,7 +47,7 @@ int ScriptedDialogs::messageBox(const QString& text, int style) {
 }
 
 QString ScriptedDialogs::inputBox(const QString& prompt) {
-    shown_.push_back({Shown::Input, prompt, 0});
+    shown_.push_back({Shown::Kind::Input, prompt, 0});
     if (inputAnswers_.empty()) {
         ADD_FAILURE() << "unexpected input box: " << prompt.toStdString();
         return QString();
@@ -58,7 +58,7 @@ QString ScriptedDialogs::inputBox(const QString& prompt) {
 }
 
 void ScriptedDialogs::report(const QString& text) {
-    shown_.push_back({Shown::Report, text, 0});
+    shown_.push_back({Shown::Kind::Report, text, 0});
 }
 
 FailNth::FailNth(sys::Op op, int k, int errnoValue) : seen_(std::make_shared<int>(0)) {

@@ -12,6 +12,7 @@ namespace {
 // What the C library's converter makes of one Windows-1251 byte, or nothing where it has none.
 std::optional<char16_t> iconvDecode(unsigned char byte) {
     iconv_t converter = iconv_open("UTF-16LE", "WINDOWS-1251");
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open reports failure so.
     EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1));
     char in[1] = {static_cast<char>(byte)};
     char out[4] = {};

@@ -58,11 +58,11 @@ TEST_F(FilesTest, EachModeAllowsOnlyItsOwnOperations) {
     };
     const Case wrongUses[] = {
         {Mode::Input, [] { rt::print(1, {"a"}); }},
-        {Mode::Input, [] { rt::getRecord(1, 1); }},
+        {Mode::Input, [] { (void)rt::getRecord(1, 1); }},
         {Mode::Output, [] { rt::lineInput(1); }},
         {Mode::Append, [] { rt::inputItems(1, 1); }},
         {Mode::Random, [] { rt::write(1, {"a"}); }},
-        {Mode::Random, [] { rt::getByte(1, 1); }},
+        {Mode::Random, [] { (void)rt::getByte(1, 1); }},
         {Mode::Binary, [] { rt::putRecord(1, 1, "a"); }},
         {Mode::Binary, [] { rt::lineInput(1); }},
     };

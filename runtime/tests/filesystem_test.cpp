@@ -27,7 +27,7 @@ TEST_F(FileSystemTest, LengthsNamesAndDeletion) {
     rt::remove(pathOf("f"));
     EXPECT_FALSE(exists("f"));
     EXPECT_THROW(rt::remove(pathOf("f")), rt::RuntimeError);
-    EXPECT_THROW(rt::fileLength(pathOf("f")), rt::RuntimeError);
+    EXPECT_THROW((void)rt::fileLength(pathOf("f")), rt::RuntimeError);
 }
 
 TEST_F(FileSystemTest, CopyReplacesTheTargetWhole) {
@@ -54,7 +54,7 @@ TEST_F(FileSystemTest, CopyFromAFileSystemOfAnotherKind) {
 }
 
 TEST_F(FileSystemTest, FailedCopyLeavesTheTargetAsItWas) {
-    writeFile("source", QByteArray(2 * 1024 * 1024, 's'));
+    writeFile("source", QByteArray(qsizetype{2} * 1024 * 1024, 's'));
     for (rt::sys::Op op : {rt::sys::Op::Write, rt::sys::Op::Sync, rt::sys::Op::Rename}) {
         for (int k : {1, 2}) {
             SCOPED_TRACE(static_cast<int>(op) * 10 + k);

@@ -29,7 +29,7 @@ TEST(Paths, ProgramPathsMapToHostPaths) {
 TEST(Paths, OtherDrivesAreNotFound) {
     for (const QString& path : {QStringLiteral("D:\\data"), QStringLiteral("z:file")}) {
         try {
-            rt::hostPath(path);
+            (void)rt::hostPath(path);
             ADD_FAILURE() << "no error for " << path.toStdString();
         } catch (const rt::RuntimeError& error) {
             EXPECT_EQ(error.code(), rt::ErrorCode::PathNotFound);

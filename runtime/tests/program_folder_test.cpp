@@ -25,7 +25,9 @@ class ProgramFolderOf : public ::testing::Test {
 
     QString programs() const { return root_.filePath("usr/lib/fileprograms"); }
     // Deeper than any folder there is, so that making it shows.
-    QString user() const { return root_.filePath("home/user/.local/share/fileprograms"); }
+    [[nodiscard]] QString user() const {
+        return root_.filePath("home/user/.local/share/fileprograms");
+    }
 
     static void put(const QString& path, const QByteArray& bytes) {
         QFile file(path);
@@ -36,7 +38,7 @@ class ProgramFolderOf : public ::testing::Test {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
     }
-    QStringList userFiles() const {
+    [[nodiscard]] QStringList userFiles() const {
         return QDir(user()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 

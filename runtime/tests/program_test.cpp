@@ -35,9 +35,9 @@ TEST_F(ProgramTest, FailureAtStartUpIsReportedAndEndsWithItsNumber) {
 class FailingHandlerForm : public rt::Form {
   public:
     explicit FailingHandlerForm(QString path) : path_(std::move(path)) {
-        QTimer::singleShot(0, this, guarded(&FailingHandlerForm::Handler));
+        QTimer::singleShot(0, this, guarded(&FailingHandlerForm::handler));
     }
-    void Handler() {
+    void handler() {
         rt::open(path_, rt::Mode::Output, 1);
         rt::print(1, {"half"});
         rt::open(path_, rt::Mode::Input, 1);  // number 1 is in use

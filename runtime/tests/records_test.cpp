@@ -98,7 +98,7 @@ TEST_F(RecordsTest, RecordsByNumber) {
     EXPECT_FALSE(rt::eof(1));
     EXPECT_EQ(rt::getRecord(1, 3), QByteArray("     "));
     EXPECT_TRUE(rt::eof(1));
-    EXPECT_THROW(rt::getRecord(1, 0), rt::RuntimeError);
+    EXPECT_THROW((void)rt::getRecord(1, 0), rt::RuntimeError);
     EXPECT_THROW(rt::putRecord(1, 1, "toolong"), rt::RuntimeError);
 }
 
@@ -120,7 +120,7 @@ TEST_F(RecordsTest, BytesByPosition) {
     rt::putByte(1, 2, 'Y');
     rt::putByte(1, 5, '!');
     EXPECT_EQ(rt::length(1), 5);
-    EXPECT_THROW(rt::getByte(1, 0), rt::RuntimeError);
+    EXPECT_THROW((void)rt::getByte(1, 0), rt::RuntimeError);
     rt::close(1);
     EXPECT_EQ(bytesOf("b"), QByteArray("xYz\0!", 5));
 }
@@ -140,8 +140,9 @@ TEST_F(RecordsTest, BufferedBytesMatchAPlainArrayAcrossWindowEdges) {
                             2 * kWindow, model.size(), model.size() + 1};
     for (int step = 0; step < 4000; ++step) {
         qint64 position =
-            step % 3 == 0 ? edges[random() % std::size(edges)] + static_cast<int>(random() % 3) - 1
-                          : static_cast<qint64>(random() % (model.size() + 40)) + 1;
+            step % 3 == 0
+                ? edges[random() % std::size(edges)] + static_cast<int>(random() % 3) - 1
+                : static_cast<qint64>(random() % static_cast<quint64>(model.size() + 40)) + 1;
         position = std::max<qint64>(position, 1);
         if (random() % 2 == 0) {
             auto byte = static_cast<unsigned char>(random());

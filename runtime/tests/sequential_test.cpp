@@ -155,7 +155,7 @@ TEST_F(SequentialTest, LinesLongerThanTheBuffer) {
 TEST_F(SequentialTest, ItemsAndCharactersAcrossBufferEdges) {
     QByteArray content;
     std::vector<QString> expected;
-    for (int line = 0; content.size() < 3 * 64 * 1024; ++line) {
+    for (int line = 0; content.size() < qsizetype{3} * 64 * 1024; ++line) {
         QString surname = QStringLiteral("Фамилия%1").arg(line).leftJustified(20 + line % 7);
         QString grade = QString::number(line % 5);
         content += cp(u'"' + surname + QStringLiteral("\",\"") + grade + QStringLiteral("\"\r\n"));
@@ -191,9 +191,9 @@ TEST_F(SequentialTest, CharactersAndTheEndOfInput) {
 TEST_F(SequentialTest, ReadingPastTheEndIsAnError) {
     openInput("");
     EXPECT_TRUE(rt::eof(2));
-    for (auto read : std::initializer_list<std::function<void()>>{[] { rt::lineInput(2); },
-                                                                  [] { rt::inputItems(2, 1); },
-                                                                  [] { rt::inputChars(2, 1); }}) {
+    for (const auto& read : std::initializer_list<std::function<void()>>{
+             [] { rt::lineInput(2); }, [] { rt::inputItems(2, 1); },
+             [] { rt::inputChars(2, 1); }}) {
         try {
             read();
             ADD_FAILURE() << "no error";

@@ -34,8 +34,8 @@ class Child {
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    bool running() const { return process_.state() != QProcess::NotRunning; }
-    qint64 pid() const { return process_.processId(); }
+    [[nodiscard]] bool running() const { return process_.state() != QProcess::NotRunning; }
+    [[nodiscard]] qint64 pid() const { return process_.processId(); }
     // Waits for a line the program prints; false if it ends or is silent for a minute.
     bool waitForLine(const QByteArray& line);
     // The next line the program prints, without its line end; empty if it ends or is silent for

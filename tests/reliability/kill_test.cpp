@@ -102,8 +102,8 @@ bool atReplacement(int kill) {
 
 class KillTest : public ::testing::Test {
   protected:
-    QString pathOf(const QString& name) const { return folder_.filePath(name); }
-    qsizetype filesLeft() const {
+    [[nodiscard]] QString pathOf(const QString& name) const { return folder_.filePath(name); }
+    [[nodiscard]] qsizetype filesLeft() const {
         return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).size();
     }
 
@@ -120,9 +120,11 @@ class SpaceSqueezeKill : public KillTest {
         squeezed_ = squeezed(old_);
     }
 
-    bool copyComplete() const { return sizeOf(pathOf("gametemp.txt")) == squeezed_.size(); }
+    [[nodiscard]] bool copyComplete() const {
+        return sizeOf(pathOf("gametemp.txt")) == squeezed_.size();
+    }
     // "Game.txt" changed since `before`, and the temporary file is gone.
-    bool finished(const std::tuple<ino_t, time_t, long>& before) const {
+    [[nodiscard]] bool finished(const std::tuple<ino_t, time_t, long>& before) const {
         return versionOf(pathOf("Game.txt")) != before && !QFile::exists(pathOf("gametemp.txt"));
     }
 
@@ -213,9 +215,9 @@ class RecordBookKill : public KillTest {
         return child;
     }
 
-    QString recordFile() const { return pathOf("ГруппаМенежмент"); }
+    [[nodiscard]] QString recordFile() const { return pathOf("ГруппаМенежмент"); }
     // The first deletion's copy holds every record but one.
-    bool copyComplete(const QByteArray& records) const {
+    [[nodiscard]] bool copyComplete(const QByteArray& records) const {
         return sizeOf(pathOf("ГруппаМенежмент.tmp")) == records.size() - kRecordLength;
     }
 };

@@ -64,7 +64,7 @@ class ReadOnlyFolder : public rt::testing::ProgramFolderTest {
         }
     }
 
-    bool ranAsNobody() const { return privilege_ == Privilege::RanAsNobody; }
+    [[nodiscard]] bool ranAsNobody() const { return privilege_ == Privilege::RanAsNobody; }
 
     // Every program's data file, and "C:\Новый"; then their folders read-only, the files too
     // unless they are to stay writable.
@@ -81,7 +81,7 @@ class ReadOnlyFolder : public rt::testing::ProgramFolderTest {
         }
     }
 
-    QString homeFile() const { return home_.filePath("Новый"); }
+    [[nodiscard]] QString homeFile() const { return home_.filePath("Новый"); }
 
     QTemporaryDir home_;
 

@@ -9,9 +9,9 @@
 // encodes back to itself; a character the code page cannot hold is written as '?'.
 namespace rt::cp1251 {
 
-QString decode(QByteArrayView bytes);
+[[nodiscard]] QString decode(QByteArrayView bytes);
 // Decodes into `text`, reusing its storage where it can.
 void decodeInto(QByteArrayView bytes, QString& text);
-QByteArray encode(QStringView text);
+[[nodiscard]] QByteArray encode(QStringView text);
 
 }  // namespace rt::cp1251

@@ -29,20 +29,20 @@ enum class ErrorCode : int {
 };
 
 // The Russian text of an error number.
-QString errorText(ErrorCode code);
+[[nodiscard]] QString errorText(ErrorCode code);
 
 // The one exception type of the runtime: an error number, its message and the file concerned.
 class RuntimeError : public std::exception {
   public:
     RuntimeError(ErrorCode code, QString path, int systemError = 0);
 
-    ErrorCode code() const { return code_; }
-    int number() const { return static_cast<int>(code_); }
-    const QString& path() const { return path_; }
-    int systemError() const { return systemError_; }
+    [[nodiscard]] ErrorCode code() const { return code_; }
+    [[nodiscard]] int number() const { return static_cast<int>(code_); }
+    [[nodiscard]] const QString& path() const { return path_; }
+    [[nodiscard]] int systemError() const { return systemError_; }
     // "Ошибка 53: Файл не найден: /path", the line the report shows.
-    QString message() const;
-    const char* what() const noexcept override { return what_.c_str(); }
+    [[nodiscard]] QString message() const;
+    [[nodiscard]] const char* what() const noexcept override { return what_.c_str(); }
 
   private:
     ErrorCode code_;

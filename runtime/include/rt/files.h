@@ -9,7 +9,7 @@ namespace rt {
 enum class Mode { Input = 1, Output = 2, Random = 4, Append = 8, Binary = 32 };
 
 // The lowest number not in use.
-qint16 freeFile();
+[[nodiscard]] qint16 freeFile();
 // `path` as the program writes it (see hostPath); `recordLength` counts for Random only. Output
 // never touches the named file until it is closed: the text goes into a new file beside it, which
 // then replaces the old one in one step, so a failure or a kill leaves either the old content or
@@ -19,6 +19,6 @@ void open(const QString& path, Mode mode, qint16 number, qint64 recordLength = 1
 void close(qint16 number);
 // Closes every file; the first failure is thrown once all are closed.
 void closeAll();
-bool isOpen(qint16 number);
+[[nodiscard]] bool isOpen(qint16 number);
 
 }  // namespace rt

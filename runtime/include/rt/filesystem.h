@@ -6,11 +6,11 @@
 namespace rt {
 
 // The byte length of a named file (error 53 when there is none).
-qint64 fileLength(const QString& path);
+[[nodiscard]] qint64 fileLength(const QString& path);
 // The byte length of an open file, buffered output included.
-qint64 length(qint16 number);
+[[nodiscard]] qint64 length(qint16 number);
 // The name part of `path` when that file exists, otherwise an empty text.
-QString existingName(const QString& path);
+[[nodiscard]] QString existingName(const QString& path);
 // Deletes a file (error 53 when there is none).
 void remove(const QString& path);
 // Copies `source` over `target`. The target is replaced in one step: at every moment it holds

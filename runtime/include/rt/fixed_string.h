@@ -20,7 +20,7 @@ namespace rt {
 void fitToWidth(QStringView text, char* out, qsizetype width);
 
 // `text` without the spaces at both of its ends (only the space itself, not tabs or line ends).
-QString trim(QStringView text);
+[[nodiscard]] QString trim(QStringView text);
 
 // A text field of exactly N characters, as a fixed-length record holds it. The field keeps the
 // code page's bytes, which every character round-trips through exactly, and decodes them only

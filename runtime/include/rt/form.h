@@ -25,8 +25,8 @@ class Form : public QWidget {
     void setWindowTitle(const QString& title);
 
     // Twips in pixels at this screen's logical DPI: 15 twips to a pixel at 96 DPI.
-    int twipsToPixelsX(int twips) const;
-    int twipsToPixelsY(int twips) const;
+    [[nodiscard]] int twipsToPixelsX(int twips) const;
+    [[nodiscard]] int twipsToPixelsY(int twips) const;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -7,14 +7,14 @@ namespace rt {
 // The host path of a path as the programs write it: a backslash separates directories; on a host
 // without drive letters "C:\" is the user's home directory and any other drive is "path not
 // found"; a name without a directory stays relative to the current directory.
-QString hostPath(const QString& programPath);
+[[nodiscard]] QString hostPath(const QString& programPath);
 
 // The folder that holds the running program, where it keeps its data files; for programs
 // installed for all users, the user's own folder (program_folder.h).
-QString programDirectory();
+[[nodiscard]] QString programDirectory();
 
 // The running program's own name; it titles its message and input boxes.
-QString programName();
+[[nodiscard]] QString programName();
 
 namespace testing {
 // For tests only: the program directory that programDirectory() reports until reset (an empty

@@ -21,10 +21,10 @@ void fail(const RuntimeError& error);
 // it shows), shows it and runs until the last window closes. A runtime error, or any other
 // exception (see currentError), ends it with the report; every file still open is abandoned
 // first.
-int runWindow(const std::function<std::unique_ptr<QWidget>()>& makeWindow);
+[[nodiscard]] int runWindow(const std::function<std::unique_ptr<QWidget>()>& makeWindow);
 
 template <class Window>
-int runForm() {
+[[nodiscard]] int runForm() {
     return runWindow([] { return std::make_unique<Window>(); });
 }
 

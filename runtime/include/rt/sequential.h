@@ -27,7 +27,7 @@ class PrintItem {
     PrintItem(const char* utf8) : item_(QString::fromUtf8(utf8)) {}  // NOLINT
     PrintItem(NextZone zone) : item_(zone) {}                        // NOLINT
     PrintItem(Spaces spaces) : item_(spaces) {}                      // NOLINT
-    const std::variant<QString, NextZone, Spaces>& value() const { return item_; }
+    [[nodiscard]] const std::variant<QString, NextZone, Spaces>& value() const { return item_; }
 
   private:
     std::variant<QString, NextZone, Spaces> item_;
@@ -43,7 +43,7 @@ class WriteItem {
     WriteItem(double number) : item_(number) {}                      // NOLINT
     // A value of any kind: a number when it holds one, otherwise its text.
     WriteItem(const QVariant& value);  // NOLINT
-    const std::variant<QString, qint64, double>& value() const { return item_; }
+    [[nodiscard]] const std::variant<QString, qint64, double>& value() const { return item_; }
 
   private:
     std::variant<QString, qint64, double> item_;
@@ -66,6 +66,6 @@ QString lineInput(qint16 number);
 // Reads exactly `count` characters (bytes), line ends included.
 QString inputChars(qint16 number, qint64 count);
 // True once nothing is left to read (for records and bytes: once one was read past the end).
-bool eof(qint16 number);
+[[nodiscard]] bool eof(qint16 number);
 
 }  // namespace rt

@@ -16,14 +16,14 @@ namespace rt {
 // buffer until flush(), a move of the window, or close().
 class BufferedFile {
   public:
-    static constexpr qint64 kBufferSize = 64 * 1024;
+    static constexpr qint64 kBufferSize = qint64{64} * 1024;
 
     explicit BufferedFile(RawFile file);
     BufferedFile(BufferedFile&&) noexcept = default;
     BufferedFile& operator=(BufferedFile&&) = delete;
     ~BufferedFile();
 
-    const QString& path() const { return file_.path(); }
+    [[nodiscard]] const QString& path() const { return file_.path(); }
     RawFile& raw() { return file_; }
 
     // The byte at `offset`, or -1 past the end of the file.

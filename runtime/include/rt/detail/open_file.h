@@ -24,20 +24,20 @@ class OpenFile {
     // Without close(), an output file is abandoned and the named file keeps its old content.
     ~OpenFile();
 
-    Mode mode() const { return mode_; }
-    const QString& path() const { return path_; }
+    [[nodiscard]] Mode mode() const { return mode_; }
+    [[nodiscard]] const QString& path() const { return path_; }
     BufferedFile& data() { return data_; }
-    qint64 recordLength() const { return recordLength_; }
+    [[nodiscard]] qint64 recordLength() const { return recordLength_; }
 
     // The next byte of sequential input or output, from 0.
-    qint64 position() const { return position_; }
+    [[nodiscard]] qint64 position() const { return position_; }
     void moveTo(qint64 position) { position_ = position; }
     void advance(qint64 count) { position_ += count; }
     // The print column of sequential output, from 1.
-    qint64 column() const { return column_; }
+    [[nodiscard]] qint64 column() const { return column_; }
     void setColumn(qint64 column) { column_ = column; }
     // Whether the last record or byte read lay beyond the end of the file.
-    bool readPastEnd() const { return readPastEnd_; }
+    [[nodiscard]] bool readPastEnd() const { return readPastEnd_; }
     void setReadPastEnd(bool past) { readPastEnd_ = past; }
 
     void flush() { data_.flush(); }
@@ -66,7 +66,7 @@ class FileTable {
     static constexpr int kHighestNumber = 511;
     static constexpr int kHighestFreeNumber = 255;
 
-    qint16 freeNumber() const;
+    [[nodiscard]] qint16 freeNumber() const;
     void open(const QString& programPath, Mode mode, qint16 number, qint64 recordLength);
     void close(qint16 number);
     void closeAll();

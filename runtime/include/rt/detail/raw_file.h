@@ -40,8 +40,8 @@ class RawFile {
     RawFile& operator=(const RawFile&) = delete;
     ~RawFile();
 
-    const QString& path() const { return path_; }
-    bool isOpen() const { return fd_ >= 0; }
+    [[nodiscard]] const QString& path() const { return path_; }
+    [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
 
     // Reads up to `count` bytes at `offset`; fewer only at the end of the file.
     qint64 readAt(qint64 offset, char* into, qint64 count);
@@ -51,7 +51,7 @@ class RawFile {
     // so they never pass through this process. 0 at the end of the file, and also when the system
     // cannot copy between these two files: the caller then reads and writes them itself.
     qint64 copyInto(RawFile& target, qint64 offset, qint64 count);
-    qint64 size() const;
+    [[nodiscard]] qint64 size() const;
     void truncate(qint64 length);
     void sync();
     // Starts writing these bytes to disk without waiting for them, so that the sync that follows

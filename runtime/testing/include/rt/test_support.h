@@ -31,7 +31,7 @@ namespace rt::testing {
 class ScriptedDialogs final : public Dialogs {
   public:
     struct Shown {
-        enum Kind { Message, Input, Report } kind;
+        enum class Kind { Message, Input, Report } kind;
         QString text;
         int style = 0;
     };
@@ -46,17 +46,17 @@ class ScriptedDialogs final : public Dialogs {
     void answerMessages(std::initializer_list<int> results);
     void answerInputs(std::initializer_list<QString> texts);
 
-    const std::vector<Shown>& shown() const { return shown_; }
-    std::vector<QString> messages() const { return textsOf(Shown::Message); }
-    std::vector<QString> inputs() const { return textsOf(Shown::Input); }
-    std::vector<QString> reports() const { return textsOf(Shown::Report); }
+    [[nodiscard]] const std::vector<Shown>& shown() const { return shown_; }
+    [[nodiscard]] std::vector<QString> messages() const { return textsOf(Shown::Kind::Message); }
+    [[nodiscard]] std::vector<QString> inputs() const { return textsOf(Shown::Kind::Input); }
+    [[nodiscard]] std::vector<QString> reports() const { return textsOf(Shown::Kind::Report); }
 
     int messageBox(const QString& text, int style) override;
     QString inputBox(const QString& prompt) override;
     void report(const QString& text) override;
 
   private:
-    std::vector<QString> textsOf(Shown::Kind kind) const;
+    [[nodiscard]] std::vector<QString> textsOf(Shown::Kind kind) const;
 
     std::deque<int> messageAnswers_;
     std::deque<QString> inputAnswers_;
@@ -82,7 +82,7 @@ class FailNth {
     FailNth(const FailNth&) = delete;
     FailNth& operator=(const FailNth&) = delete;
     // How many operations `op` were seen.
-    int seen() const { return *seen_; }
+    [[nodiscard]] int seen() const { return *seen_; }
 
   private:
     std::shared_ptr<int> seen_;
@@ -96,11 +96,11 @@ class ProgramFolderTest : public ::testing::Test {
     ~ProgramFolderTest() override;
 
     // A path inside the program directory.
-    QString pathOf(const QString& name) const;
-    QByteArray bytesOf(const QString& name) const;
+    [[nodiscard]] QString pathOf(const QString& name) const;
+    [[nodiscard]] QByteArray bytesOf(const QString& name) const;
     void writeFile(const QString& name, const QByteArray& bytes) const;
-    bool exists(const QString& name) const;
-    QStringList fileNames() const;
+    [[nodiscard]] bool exists(const QString& name) const;
+    [[nodiscard]] QStringList fileNames() const;
 
     QTemporaryDir folder_;
     ScriptedDialogs dialogs_;
