@@ -114,9 +114,11 @@ TEST_F(HelpEditTest, TypedEditIsSavedInWindows1251) {
 }
 
 TEST_F(HelpEditTest, MissingFileEndsStartUpWithTheReport) {
-    ::testing::internal::CaptureStderr();
-    int status = rt::runForm<helpedit::Form1>();
-    ::testing::internal::GetCapturedStderr();
+    int status = 0;
+    {
+        rt::testing::CapturedStderr quiet;
+        status = rt::runForm<helpedit::Form1>();
+    }
     EXPECT_EQ(status, 53);
     EXPECT_EQ(
         dialogs_.reports(),

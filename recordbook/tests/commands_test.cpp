@@ -116,7 +116,7 @@ TEST_F(RecordBookCommands, CloseButtonAndCloseBoxEndTheProgramWithoutStoring) {
                     form_ = book;
                 }
             }
-            ASSERT_TRUE(rt::files().isOpen(number));
+            EXPECT_TRUE(rt::files().isOpen(number));
             type("Text1", "Орлов");
             closeWindow(*form_);
             openAfterClosing = rt::files().isOpen(number);

@@ -93,9 +93,8 @@ TEST_F(RosteraddTest, FailureReportsAndKeepsTheRoster) {
         int status = 0;
         {
             rt::testing::FailNth failing(c.op, 1, c.errnoValue);
-            ::testing::internal::CaptureStderr();
+            rt::testing::CapturedStderr quiet;
             status = rt::runForm<rosteradd::Form1>();
-            ::testing::internal::GetCapturedStderr();
         }
         EXPECT_EQ(status, c.errorNumber);
         EXPECT_EQ(dialogs.inputs().size(), c.boxesShown);

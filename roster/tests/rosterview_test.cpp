@@ -67,9 +67,11 @@ TEST_F(RosterviewTest, RostermakeRosterShowsFiveQuotedItemsOf28Characters) {
 }
 
 TEST_F(RosterviewTest, MissingRosterEndsWithTheReportAndNoWindow) {
-    ::testing::internal::CaptureStderr();
-    const int status = rt::runForm<rosterview::Form1>();
-    ::testing::internal::GetCapturedStderr();
+    int status = 0;
+    {
+        rt::testing::CapturedStderr quiet;
+        status = rt::runForm<rosterview::Form1>();
+    }
     EXPECT_EQ(status, 53);
     EXPECT_EQ(
         dialogs_.reports(),

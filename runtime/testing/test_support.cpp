@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 namespace rt::testing {
 
 ScriptedDialogs::ScriptedDialogs() {
@@ -75,6 +79,37 @@ FailNth::~FailNth() {
     sys::setFaultHook({});
 }
 
+CapturedStderr::CapturedStderr() {
+    std::fflush(stderr);
+    if (!file_.open()) {
+        ADD_FAILURE() << "cannot capture standard error";
+        return;
+    }
+    saved_ = ::dup(STDERR_FILENO);
+    ::dup2(file_.handle(), STDERR_FILENO);
+}
+
+CapturedStderr::~CapturedStderr() {
+    restore();
+}
+
+void CapturedStderr::restore() {
+    if (saved_ < 0) {
+        return;
+    }
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+    file_.seek(0);
+    text_ = QString::fromLocal8Bit(file_.readAll());
+}
+
+QString CapturedStderr::text() {
+    restore();
+    return text_;
+}
+
 ProgramFolderTest::ProgramFolderTest() : previousCurrent_(QDir::currentPath()) {
     rt::testing::setProgramDirectory(folder_.path());
     QDir::setCurrent(folder_.path());
@@ -102,8 +137,8 @@ QByteArray ProgramFolderTest::bytesOf(const QString& name) const {
 
 void ProgramFolderTest::writeFile(const QString& name, const QByteArray& bytes) const {
     QFile file(pathOf(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << name.toStdString();
+    EXPECT_EQ(file.write(bytes), bytes.size()) << name.toStdString();
 }
 
 bool ProgramFolderTest::exists(const QString& name) const {

@@ -80,7 +80,10 @@ TEST(Keyboard, CtrlTabLeavesATextThatTakesTab) {
 void onceTheBoxShows(std::function<void(QWidget*)> act) {
     QTimer::singleShot(0, [act = std::move(act)] {
         QWidget* box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
+        if (box == nullptr) {
+            ADD_FAILURE() << "no box showed";
+            return;
+        }
         act(box);
     });
 }

@@ -22,13 +22,13 @@ class MissingInputForm : public rt::Form {
 };
 
 TEST_F(ProgramTest, FailureAtStartUpIsReportedAndEndsWithItsNumber) {
-    ::testing::internal::CaptureStderr();
+    rt::testing::CapturedStderr errors;
     int status = rt::runForm<MissingInputForm>();
-    std::string err = ::testing::internal::GetCapturedStderr();
+    const QString err = errors.text();
     QString expected = QStringLiteral("Ошибка 53: Файл не найден: ") + pathOf("help.txt");
     EXPECT_EQ(status, 53);
     EXPECT_EQ(dialogs_.reports(), std::vector<QString>{expected});
-    EXPECT_EQ(QString::fromStdString(err), rt::programName() + ": " + expected + "\n");
+    EXPECT_EQ(err, rt::programName() + ": " + expected + "\n");
 }
 
 // A window whose one event fails after writing half of its output.
@@ -53,9 +53,11 @@ struct FailingHandlerWindow : FailingHandlerForm {
 
 TEST_F(ProgramTest, FailureInAnEventEndsTheLoopAndAbandonsOutput) {
     writeFile("data", "old");
-    ::testing::internal::CaptureStderr();
-    int status = rt::runForm<FailingHandlerWindow>();
-    ::testing::internal::GetCapturedStderr();
+    int status = 0;
+    {
+        rt::testing::CapturedStderr quiet;
+        status = rt::runForm<FailingHandlerWindow>();
+    }
     EXPECT_EQ(status, 55);
     ASSERT_EQ(dialogs_.reports().size(), 1u);
     EXPECT_TRUE(dialogs_.reports()[0].startsWith(QStringLiteral("Ошибка 55: Файл уже открыт")));

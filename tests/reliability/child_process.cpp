@@ -10,7 +10,6 @@
 
 #include <csignal>
 
-#include <iostream>
 #include <thread>
 
 namespace reliability {
@@ -38,12 +37,16 @@ QByteArray readAll(const QString& path) {
 
 void writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    EXPECT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
+}
+
+bool stressed() {
+    return qEnvironmentVariableIsSet("FP_STRESS");
 }
 
 int killCount() {
-    return qEnvironmentVariableIsSet("FP_STRESS") ? 50 : 10;
+    return stressed() ? 50 : 10;
 }
 
 Child::Child(const QString& program, const QStringList& arguments, const QString& folder,
@@ -129,12 +132,11 @@ QString Child::errors() {
     return QString::fromUtf8(errors_);
 }
 
-Moments::Moments() {
-    std::random_device device;
-    unsigned seed = device();
-    std::cout << "kill moments from seed " << seed << std::endl;
-    random_.seed(seed);
-}
+Moments::Moments()
+    : seed_(qEnvironmentVariableIsSet("FP_KILL_SEED")
+                ? qEnvironmentVariable("FP_KILL_SEED").toUInt()
+                : std::random_device()()),
+      random_(seed_) {}
 
 void Moments::sleepUpTo(std::chrono::microseconds limit) {
     std::uniform_int_distribution<std::chrono::microseconds::rep> draw(0, limit.count());

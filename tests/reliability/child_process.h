@@ -20,6 +20,8 @@ QString scriptedProgram();
 QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& bytes);
 
+// Whether the long runs are asked for (./dev test --stress).
+bool stressed();
 // How many times each kill test kills its program: a few in the normal suite, more under stress.
 int killCount();
 
@@ -57,14 +59,17 @@ class Child {
     QByteArray errors_;
 };
 
-// Moments drawn at random; the seed goes into the test's output, beside any failure it led to.
+// Moments drawn at random, from the seed in FP_KILL_SEED when it is set, so that a failed run's
+// moments can be drawn again.
 class Moments {
   public:
     Moments();
+    [[nodiscard]] unsigned seed() const { return seed_; }
     // Sleeps for a moment between none and `limit`.
     void sleepUpTo(std::chrono::microseconds limit);
 
   private:
+    unsigned seed_;
     std::mt19937 random_;
 };
 

@@ -27,13 +27,19 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using std::chrono::microseconds;
 
+// The moments of interest are the same in a smaller file, so the normal suite kills on one an
+// eighth the size of the stress run's. The sanitizers slow the byte loop tenfold, so they get an
+// eighth again.
+qsizetype gameSize() {
+    qsizetype size = qsizetype{stressed() ? 64 : 8} << 20;
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizers slow the byte loop tenfold; the moments of interest are the same in less text.
-constexpr qsizetype kGameSize = qsizetype{8} << 20;
-#else
-constexpr qsizetype kGameSize = qsizetype{64} << 20;
+    size /= 8;
 #endif
-constexpr int kRecords = 100'000;
+    return size;
+}
+int recordCount() {
+    return stressed() ? 100'000 : 12'500;
+}
 constexpr qsizetype kRecordLength = 23;
 
 // Words, line ends and runs of up to 300 spaces, so that runs straddle every buffer edge.
@@ -102,6 +108,10 @@ bool atReplacement(int kill) {
 
 class KillTest : public ::testing::Test {
   protected:
+    KillTest()
+        : seed_(__FILE__, __LINE__,
+                "kill moments from FP_KILL_SEED=" + std::to_string(moments_.seed())) {}
+
     [[nodiscard]] QString pathOf(const QString& name) const { return folder_.filePath(name); }
     [[nodiscard]] qsizetype filesLeft() const {
         return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).size();
@@ -109,6 +119,10 @@ class KillTest : public ::testing::Test {
 
     QTemporaryDir folder_;
     Moments moments_;
+
+  private:
+    // Every failure says which seed replays its moments.
+    ::testing::ScopedTrace seed_;
 };
 
 class SpaceSqueezeKill : public KillTest {
@@ -116,7 +130,7 @@ class SpaceSqueezeKill : public KillTest {
     void SetUp() override {
         program_ = pathOf("spacesqueeze");
         ASSERT_TRUE(QFile::copy(builtProgram("spacesqueeze"), program_));
-        old_ = gameText(kGameSize);
+        old_ = gameText(gameSize());
         squeezed_ = squeezed(old_);
     }
 
@@ -187,7 +201,7 @@ TEST_F(SpaceSqueezeKill, GameFileHoldsItsOldOrItsWholeSqueezedText) {
         EXPECT_TRUE(readAll(pathOf("Game.txt")) == squeezed_);
         EXPECT_FALSE(QFile::exists(pathOf("gametemp.txt")));
     }
-    std::cout << "spacesqueeze on " << (kGameSize >> 20) << " MiB: " << killCount() << " kills, "
+    std::cout << "spacesqueeze on " << (gameSize() >> 20) << " MiB: " << killCount() << " kills, "
               << lost << " lost (" << keptOld << " left the old text, " << squeezedWhole
               << " the squeezed one; " << filesLeft() - 2
               << " unfinished copies of it left beside it)" << std::endl;
@@ -224,8 +238,8 @@ class RecordBookKill : public KillTest {
 
 TEST_F(RecordBookKill, RecordFileHoldsAllTheOldRecordsOrAllTheNewOnes) {
     QByteArray current;
-    current.reserve(kRecords * kRecordLength);
-    for (int n = 1; n <= kRecords; ++n) {
+    current.reserve(recordCount() * kRecordLength);
+    for (int n = 1; n <= recordCount(); ++n) {
         current += recordOf(n);
     }
     writeAll(recordFile(), current);
@@ -250,7 +264,7 @@ TEST_F(RecordBookKill, RecordFileHoldsAllTheOldRecordsOrAllTheNewOnes) {
     for (int kill = 1; kill <= killCount(); ++kill) {
         SCOPED_TRACE(kill);
         {
-            auto child = startDeleting(kRecords);
+            auto child = startDeleting(recordCount());
             if (atReplacement(kill)) {
                 ASSERT_TRUE(waitUntil(*child, [&] { return copyComplete(current); }));
                 moments_.sleepUpTo(replaceTime * 6 / 5);
@@ -277,7 +291,7 @@ TEST_F(RecordBookKill, RecordFileHoldsAllTheOldRecordsOrAllTheNewOnes) {
         EXPECT_TRUE(readAll(recordFile()) == current);
         EXPECT_EQ(filesLeft(), 1);
     }
-    std::cout << "recordbook deleting from " << kRecords << " records: " << killCount()
+    std::cout << "recordbook deleting from " << recordCount() << " records: " << killCount()
               << " kills, " << lost << " lost (" << noneDone << " before a deletion was done, "
               << someDone << " after one or more)" << std::endl;
     EXPECT_EQ(lost, 0);

@@ -8,7 +8,10 @@ namespace reliability {
 
 void clickButton(QWidget* window, const char* array, int index) {
     QAbstractButton* button = window->findChild<QButtonGroup*>(array)->button(index);
-    ASSERT_NE(button, nullptr);
+    if (button == nullptr) {
+        ADD_FAILURE() << "no button " << array << "(" << index << ")";
+        return;
+    }
     QTest::mouseClick(button, Qt::LeftButton);
 }
 

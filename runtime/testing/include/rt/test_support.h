@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,25 @@ class FailNth {
 
   private:
     std::shared_ptr<int> seen_;
+};
+
+// Standard error, taken from the process while it lives: what the code under test writes there
+// stays out of the test's output, for the test to read.
+class CapturedStderr {
+  public:
+    CapturedStderr();
+    ~CapturedStderr();
+    CapturedStderr(const CapturedStderr&) = delete;
+    CapturedStderr& operator=(const CapturedStderr&) = delete;
+    // Ends the capture: everything written to standard error since it began.
+    QString text();
+
+  private:
+    void restore();
+
+    QTemporaryFile file_;
+    int saved_ = -1;
+    QString text_;
 };
 
 // Each test gets a fresh program directory (and current directory) of its own; every file the
