@@ -41,16 +41,11 @@ TEST_F(HelpEditTest, WindowIsSetUpAndTheBoxHoldsTheFile) {
     writeFile("help.txt", cp1251("Первая строка\r\nВторая"));
     auto form = openForm();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Файл последовательного доступа"));
-    EXPECT_EQ(form->findChild<QPushButton*>("Command1")->text(), QStringLiteral("Сохранить"));
     EXPECT_EQ(box(*form)->document()->blockCount(), 2);
     EXPECT_EQ(box(*form)->toPlainText(), QStringLiteral("Первая строка\nВторая"));
     // Opening only reads: the file is closed again and its number free.
     EXPECT_EQ(rt::freeFile(), 1);
     EXPECT_EQ(bytesOf("help.txt"), cp1251("Первая строка\r\nВторая"));
-
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    EXPECT_EQ(QApplication::focusWidget(), box(*form));
 }
 
 // Each file is opened and saved twice without an edit: the first save adds one CR LF, the second

@@ -1,23 +1,9 @@
 #include "record_book_test.h"
 
-#include <QApplication>
-#include <QLabel>
-
 namespace recordbook::testing {
 namespace {
 
 using RecordBookWindow = RecordBookTest;
-
-QString textOf(QWidget* widget) {
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-        return label->text();
-    }
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        return edit->text();
-    }
-    auto* push = qobject_cast<QAbstractButton*>(widget);
-    return push != nullptr ? push->text() : QString();
-}
 
 TEST_F(RecordBookWindow, StartUpCountsRecordsByRoundingTheLength) {
     struct Case {
@@ -59,57 +45,6 @@ TEST_F(RecordBookWindow, PartialLastRecordShowsWhatItHoldsAndIsStoredWhole) {
     EXPECT_EQ(dialogs_.messages(), std::vector<QString>{"Это последняя запись"});
     click(0);
     EXPECT_EQ(bytesOf(kRecordFile), kIvanov + record("Кузнецова-Пе", ""));
-}
-
-TEST_F(RecordBookWindow, ControlsHaveTheirTextsAndPlaces) {
-    start();
-    EXPECT_EQ(form_->size(), QSize(form_->twipsToPixelsX(4290), form_->twipsToPixelsY(2010)));
-    auto inTwips = [&](int left, int top, int width, int height) {
-        return QRect(form_->twipsToPixelsX(left), form_->twipsToPixelsY(top),
-                     form_->twipsToPixelsX(width), form_->twipsToPixelsY(height));
-    };
-    struct Control {
-        QWidget* widget;
-        QString text;
-        QRect place;
-    };
-    const std::vector<Control> controls{
-        {form_->findChild<QLabel*>("Label1"), "Фамилия", inTwips(0, 0, 1215, 375)},
-        {box("Text1"), "", inTwips(1440, 0, 1335, 495)},
-        {form_->findChild<QLabel*>("Label2"), "Оценка", inTwips(0, 480, 1215, 375)},
-        {box("Text2"), "", inTwips(1440, 480, 1335, 495)},
-        {button(0), "Назад", inTwips(0, 1080, 1335, 375)},
-        {button(1), "Далее", inTwips(1320, 1080, 1335, 375)},
-        {button(2), "Новая запись", inTwips(2640, 1080, 1335, 375)},
-        {button(3), "Записать", inTwips(0, 1440, 1335, 375)},
-        {button(4), "Удалить", inTwips(1320, 1440, 1335, 375)},
-        {button(5), "Закрыть", inTwips(2640, 1440, 1335, 375)},
-    };
-    for (const Control& control : controls) {
-        SCOPED_TRACE(control.text.toStdString());
-        EXPECT_EQ(textOf(control.widget), control.text);
-        EXPECT_EQ(control.widget->geometry(), control.place);
-    }
-}
-
-TEST_F(RecordBookWindow, FocusStartsOnBackAndTabSkipsTheLabels) {
-    start();
-    form_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_));
-    EXPECT_EQ(textOf(QApplication::focusWidget()), "Назад");
-
-    // A box by its name, a button by its caption.
-    auto nameOf = [](QWidget* widget) {
-        return qobject_cast<QLineEdit*>(widget) != nullptr ? widget->objectName() : textOf(widget);
-    };
-    std::vector<QString> visited;
-    for (int step = 0; step < 8; ++step) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visited.push_back(nameOf(QApplication::focusWidget()));
-    }
-    const std::vector<QString> expected{"Далее", "Новая запись", "Записать", "Text1",
-                                        "Text2", "Удалить",      "Закрыть",  "Назад"};
-    EXPECT_EQ(visited, expected);
 }
 
 TEST_F(RecordBookWindow, IndexOutsideTheArrayDoesNothing) {

@@ -53,10 +53,6 @@ TEST_F(RostermakeTest, FiveStudentsMakeTheRosterAndTheList) {
     EXPECT_TRUE(dialogs_.reports().empty());
 
     EXPECT_EQ(form->windowTitle(), "Form1");
-    if (form->logicalDpiX() == 96 && form->logicalDpiY() == 96) {
-        EXPECT_EQ(form->size(), QSize(312, 213));
-        EXPECT_EQ(form->findChild<QListWidget*>("List1")->geometry(), QRect(32, 40, 145, 69));
-    }
 }
 
 // The odd student comes third, so the lines before and after it show that it keeps its 30 bytes

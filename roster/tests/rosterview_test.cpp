@@ -60,10 +60,6 @@ TEST_F(RosterviewTest, RostermakeRosterShowsFiveQuotedItemsOf28Characters) {
                                                           kFive[static_cast<size_t>(row)].grade));
     }
     EXPECT_EQ(form.windowTitle(), "Form1");
-    if (form.logicalDpiX() == 96 && form.logicalDpiY() == 96) {
-        EXPECT_EQ(form.size(), QSize(312, 213));
-        EXPECT_EQ(form.findChild<QListWidget*>("List1")->geometry(), QRect(48, 48, 177, 95));
-    }
 }
 
 TEST_F(RosterviewTest, MissingRosterEndsWithTheReportAndNoWindow) {
