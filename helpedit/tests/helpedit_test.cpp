@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include <cerrno>
 #include <memory>
 
 namespace {
@@ -119,47 +118,6 @@ TEST_F(HelpEditTest, MissingFileEndsStartUpWithTheReport) {
         dialogs_.reports(),
         std::vector<QString>{QStringLiteral("Ошибка 53: Файл не найден: ") + pathOf("help.txt")});
     EXPECT_TRUE(fileNames().isEmpty());
-}
-
-// A save that fails at any step reports the error and leaves the old file whole, nothing beside.
-TEST_F(HelpEditTest, FailedSaveKeepsTheOldFile) {
-    struct Case {
-        const char* name;
-        rt::sys::Op op;
-        int k;
-        int errnoValue;
-        qsizetype typed;
-        int errorNumber;
-    };
-    const std::vector<Case> cases = {
-        {"disk full at the write", rt::sys::Op::Write, 1, ENOSPC, 10, 61},
-        {"disk full after most of a long text is written", rt::sys::Op::Write, 2, ENOSPC, 300000,
-         61},
-        {"sync fails", rt::sys::Op::Sync, 1, EIO, 10, 57},
-        {"replacing fails", rt::sys::Op::Rename, 1, EACCES, 10, 70},
-    };
-    const QByteArray old = cp1251("Старая справка\r\n");
-    size_t reported = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        writeFile("help.txt", old);
-        auto form = openForm();
-        box(*form)->setPlainText(QString(c.typed, u'ж'));
-        {
-            ::testing::internal::CaptureStderr();
-            rt::testing::FailNth failing(c.op, c.k, c.errnoValue);
-            save(*form);
-            ::testing::internal::GetCapturedStderr();
-        }
-        // What the program does once its event loop has ended on the failure.
-        rt::files().abandonAll();
-        ASSERT_EQ(dialogs_.reports().size(), ++reported);
-        QString report = dialogs_.reports().back();
-        EXPECT_TRUE(report.startsWith(QStringLiteral("Ошибка %1:").arg(c.errorNumber)))
-            << report.toStdString();
-        EXPECT_EQ(bytesOf("help.txt"), old);
-        EXPECT_EQ(fileNames(), QStringList{"help.txt"});
-    }
 }
 
 }  // namespace

@@ -78,38 +78,5 @@ TEST_F(RecordBookDeletion, DeletingTheOnlyRecordLeavesAnEmptyFileAndABlankFirstR
     EXPECT_EQ(bytesOf(kRecordFile), record("Орлов", ""));
 }
 
-// A failure while the copy is written, made durable or put in place ends the program with the
-// report and leaves the record file whole; the next deletion starts over from it.
-TEST_F(RecordBookDeletion, AFailureAtAnyStepLeavesTheRecordFileWhole) {
-    for (rt::sys::Op op : {rt::sys::Op::Write, rt::sys::Op::Sync, rt::sys::Op::Rename}) {
-        SCOPED_TRACE(static_cast<int>(op));
-        writeFile(kRecordFile, kThreeRecords);
-        start();
-        click(1);
-        size_t reportsBefore = dialogs_.reports().size();
-        {
-            rt::testing::FailNth fail(op, 1, EIO);
-            dialogs_.answerMessages({rt::kYes});
-            click(4);
-            EXPECT_GE(fail.seen(), 1);
-        }
-        EXPECT_EQ(bytesOf(kRecordFile), kThreeRecords);
-        std::vector<QString> reports = dialogs_.reports();
-        ASSERT_EQ(reports.size(), reportsBefore + 1);
-        EXPECT_TRUE(reports.back().startsWith("Ошибка 57"));
-        EXPECT_FALSE(form_->isVisible());
-        if (op != rt::sys::Op::Write && exists(kCopy)) {
-            EXPECT_EQ(bytesOf(kCopy), kIvanov + kSidorov);
-        }
-
-        start();
-        click(1);
-        dialogs_.answerMessages({rt::kYes});
-        click(4);
-        EXPECT_EQ(bytesOf(kRecordFile), kIvanov + kSidorov);
-        EXPECT_EQ(fileNames(), QStringList{kRecordFile});
-    }
-}
-
 }  // namespace
 }  // namespace recordbook::testing

@@ -2,14 +2,12 @@
 #include "rostermake/form1.h"
 
 #include "rt/files.h"
-#include "rt/program.h"
 
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
-#include <cerrno>
 #include <memory>
 
 namespace {
@@ -204,40 +202,6 @@ TEST_F(RostermakeTest, CutItemCarriesItsWholeTextAsTooltipAndDescription) {
         EXPECT_EQ(list->item(row)->toolTip(), whole[static_cast<size_t>(row)]);
         EXPECT_EQ(list->item(row)->data(Qt::AccessibleDescriptionRole).toString(),
                   whole[static_cast<size_t>(row)]);
-    }
-}
-
-TEST_F(RostermakeTest, FailedWriteReportsAndKeepsTheEarlierRoster) {
-    struct Case {
-        const char* name;
-        rt::sys::Op op;
-        int errnoValue;
-        int errorNumber;
-    };
-    const std::vector<Case> cases = {
-        {"disk full", rt::sys::Op::Write, ENOSPC, 61},
-        {"replacing refused", rt::sys::Op::Rename, EACCES, 70},
-    };
-    const QByteArray earlier = rosterOf(kThree);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        writeFile(kRoster, earlier);
-        answer(kFive);
-        const size_t reportsBefore = dialogs_.reports().size();
-        int status = 0;
-        {
-            rt::testing::FailNth failing(c.op, 1, c.errnoValue);
-            ::testing::internal::CaptureStderr();
-            status = rt::runForm<rostermake::Form1>();
-            ::testing::internal::GetCapturedStderr();
-        }
-        EXPECT_EQ(status, c.errorNumber);
-        ASSERT_EQ(dialogs_.reports().size(), reportsBefore + 1);
-        EXPECT_TRUE(
-            dialogs_.reports().back().startsWith(QStringLiteral("Ошибка %1: ").arg(c.errorNumber)));
-        EXPECT_EQ(bytesOf(kRoster), earlier);
-        EXPECT_EQ(fileNames(), QStringList{kRoster});
-        EXPECT_EQ(rt::freeFile(), 1);
     }
 }
 

@@ -5,7 +5,7 @@
 #include "rt/program.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QTest>
 
 #include <memory>
 
@@ -15,6 +15,8 @@ using namespace roster_tests;
 
 class RosterviewTest : public RosterTest {};
 
+// How lines are split is line reading's (the runtime's tests); here the roster is listed line for
+// line, whatever it holds.
 TEST_F(RosterviewTest, ListsEveryLineAsStored) {
     const QString ivanov = QStringLiteral("\"Иванов              \",\"5  \"");
     const QString quoted = QStringLiteral("\"О\"Коннор, Шон       \",\"4  \"");
@@ -34,12 +36,17 @@ TEST_F(RosterviewTest, ListsEveryLineAsStored) {
         {"no final line end",
          cp1251(ivanov + "\r\n" + quoted + "\r\n" + petrova),
          {ivanov, quoted, petrova}},
+        {"an empty line", cp1251(ivanov + "\r\n\r\n" + petrova + "\r\n"), {ivanov, "", petrova}},
+        {"an unclosed quote", cp1251("\"Иванов,\"5\r\n\"Петров\r\n"), {"\"Иванов,\"5", "\"Петров"}},
+        {"a 1 MB line", QByteArray(1 << 20, 'x') + "\r\n", {QString(1 << 20, u'x')}},
         {"empty roster", QByteArray(), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(kRoster, c.roster);
         rosterview::Form1 form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         EXPECT_EQ(itemsOf(form), c.items);
         EXPECT_EQ(bytesOf(kRoster), c.roster);
         EXPECT_EQ(fileNames(), QStringList{kRoster});

@@ -4,6 +4,8 @@
 #include "rt/files.h"
 #include "rt/test_support.h"
 
+#include <random>
+
 namespace {
 
 using rt::Ending;
@@ -113,6 +115,56 @@ TEST_F(SequentialTest, ItemReading) {
     }
 }
 
+// The lines of `bytes` as line reading must give them, worked out byte by byte and apart from the
+// runtime's buffers: a line ends at each LF, less one CR just before it; the last may lack its LF.
+QStringList modelLines(const QByteArray& bytes) {
+    QStringList lines;
+    QByteArray line;
+    bool open = false;
+    auto end = [&] {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        lines << rt::cp1251::decode(line);
+        line.clear();
+        open = false;
+    };
+    for (char byte : bytes) {
+        if (byte == '\n') {
+            end();
+        } else {
+            line += byte;
+            open = true;
+        }
+    }
+    if (open) {
+        end();
+    }
+    return lines;
+}
+
+QStringList linesRead(qint16 number) {
+    QStringList lines;
+    while (!rt::eof(number)) {
+        lines << rt::lineInput(number);
+    }
+    return lines;
+}
+
+// Bytes of every value, with line ends, CRs, quotes and commas among them often.
+QByteArray randomLines(qsizetype size, unsigned seed) {
+    std::mt19937 random(seed);
+    const char often[] = {'\n', '\r', '\r', '"', ','};
+    std::uniform_int_distribution<int> pick(0, 15);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    QByteArray bytes;
+    while (bytes.size() < size) {
+        const int choice = pick(random);
+        bytes += choice < 5 ? often[choice] : static_cast<char>(anyByte(random));
+    }
+    return bytes;
+}
+
 TEST_F(SequentialTest, LineReading) {
     struct Case {
         const char* name;
@@ -126,19 +178,30 @@ TEST_F(SequentialTest, LineReading) {
         {"lone LF", "a\nb\n", {"a", "b"}},
         {"no last line end", "a\r\nb", {"a", "b"}},
         {"empty lines", "\r\n\r\nx\r\n", {"", "", "x"}},
+        {"a line end alone", "\n", {""}},
         {"a lone CR stays in the line", "a\rb\r\n", {"a\rb"}},
+        {"CR CR LF keeps one CR", "x\r\r\n", {"x\r"}},
+        {"a CR at the very end", "a\r\nb\r", {"a", "b"}},
+        {"an unclosed quote is only a character",
+         cp(QStringLiteral("\"Иванов,\"5\r\n\"Петров\r\n")),
+         {QStringLiteral("\"Иванов,\"5"), QStringLiteral("\"Петров")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        EXPECT_EQ(modelLines(c.content), c.lines) << "the model is wrong";
         openInput(c.content);
-        QStringList lines;
-        while (!rt::eof(2)) {
-            lines << rt::lineInput(2);
-        }
-        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(linesRead(2), c.lines);
         rt::close(2);
     }
     EXPECT_EQ(rosterText.size(), 28);
+
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(testing::Message() << "random lines " << seed);
+        const QByteArray content = randomLines(qsizetype{3} << 16, seed);
+        openInput(content);
+        EXPECT_EQ(linesRead(2), modelLines(content));
+        rt::close(2);
+    }
 }
 
 TEST_F(SequentialTest, LinesLongerThanTheBuffer) {

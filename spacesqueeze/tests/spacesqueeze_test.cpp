@@ -1,10 +1,7 @@
 #include "spacesqueeze/form1.h"
 
 #include "rt/detail/syscalls.h"
-#include "rt/error.h"
 #include "rt/test_support.h"
-
-#include <cerrno>
 
 namespace {
 
@@ -81,32 +78,6 @@ TEST_F(SpaceSqueezeTest, MissingGameFileEndsEmpty) {
 TEST_F(SpaceSqueezeTest, StaleTemporaryFileDoesNotGetIntoTheResult) {
     writeFile("gametemp.txt", "left behind by a run that was killed, longer than the source");
     EXPECT_EQ(squeeze("a  b"), QByteArray("a b"));
-    EXPECT_EQ(fileNames(), QStringList{"Game.txt"});
-}
-
-// Copying the squeezed text back fails at each of its steps: "Game.txt" keeps its old content.
-TEST_F(SpaceSqueezeTest, FailedReplaceKeepsTheOldGameFile) {
-    struct Case {
-        const char* name;
-        rt::sys::Op op;
-        int k;
-        int errnoValue;
-    };
-    const std::vector<Case> cases = {
-        {"the copy's write", rt::sys::Op::Write, 2, ENOSPC},
-        {"the copy's sync", rt::sys::Op::Sync, 1, EIO},
-        {"the rename over the old file", rt::sys::Op::Rename, 1, EIO},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        writeFile("Game.txt", "old  text");
-        rt::testing::FailNth failing(c.op, c.k, c.errnoValue);
-        EXPECT_THROW(spacesqueeze::Form1 form, rt::RuntimeError);
-        EXPECT_EQ(failing.seen(), c.k);
-        EXPECT_EQ(bytesOf("Game.txt"), QByteArray("old  text"));
-    }
-    // The next run starts afresh from what was left behind.
-    EXPECT_EQ(squeeze("new   text"), QByteArray("new text"));
     EXPECT_EQ(fileNames(), QStringList{"Game.txt"});
 }
 

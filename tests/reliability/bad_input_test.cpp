@@ -5,7 +5,6 @@
 #include "helpedit/form1.h"
 #include "recordbook/form1.h"
 #include "rosteradd/form1.h"
-#include "rosterview/form1.h"
 
 #include "rt/codepage.h"
 #include "rt/detail/open_file.h"
@@ -13,7 +12,6 @@
 #include "rt/text_box.h"
 
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -86,62 +84,6 @@ TEST_F(BadInput, RecordFiles) {
         EXPECT_EQ(bytesOf("ГруппаМенежмент").size(), c.file.size());
         EXPECT_TRUE(dialogs_.reports().empty());
         rt::files().abandonAll();
-    }
-}
-
-// The lines of `bytes` as line reading takes them: up to each LF, less one CR before it; the
-// last line may lack its LF.
-QStringList linesOf(const QByteArray& bytes) {
-    QList<QByteArray> pieces = bytes.split('\n');
-    if (pieces.back().isEmpty()) {
-        pieces.removeLast();
-    }
-    QStringList lines;
-    for (QByteArray& piece : pieces) {
-        if (piece.endsWith('\r')) {
-            piece.chop(1);
-        }
-        lines << rt::cp1251::decode(piece);
-    }
-    return lines;
-}
-
-// rosterview lists whatever lines the roster holds, as they stand.
-TEST_F(BadInput, RostersListed) {
-    const QByteArray line = cp("\"Иванов              \",\"5  \"");
-    struct Case {
-        const char* name;
-        QByteArray roster;
-        QStringList lines;
-    };
-    const std::vector<Case> cases = {
-        {"LF line ends",
-         line + "\n" + line + "\n",
-         {rt::cp1251::decode(line), rt::cp1251::decode(line)}},
-        {"no final line end",
-         line + "\r\n" + line,
-         {rt::cp1251::decode(line), rt::cp1251::decode(line)}},
-        {"unclosed quote", cp("\"Иванов,\"5\r\n\"Петров\r\n"), {"\"Иванов,\"5", "\"Петров"}},
-        {"empty line",
-         line + "\r\n\r\n" + line + "\r\n",
-         {rt::cp1251::decode(line), "", rt::cp1251::decode(line)}},
-        {"1 MB line", QByteArray(1 << 20, 'x') + "\r\n", {QString(1 << 20, u'x')}},
-        {"random bytes", randomBytes(1 << 16, 2), linesOf(randomBytes(1 << 16, 2))},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        writeFile("ГруппаЭкономистов", c.roster);
-        EXPECT_EQ(linesOf(c.roster), c.lines);
-        rosterview::Form1 form;
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        auto* list = form.findChild<QListWidget*>("List1");
-        QStringList listed;
-        for (int i = 0; i < list->count(); ++i) {
-            listed << list->item(i)->text();
-        }
-        EXPECT_EQ(listed, c.lines);
-        EXPECT_EQ(bytesOf("ГруппаЭкономистов"), c.roster);
     }
 }
 

@@ -1,10 +1,13 @@
-// Every file step of a deletion, a save and a squeeze made to fail in turn, as a full or failing
-// disk would: each failure ends the program with the runtime's report, the data file holds its old
-// content or the whole new one, nothing half written stays behind, and the next run succeeds.
+// Every file step of a deletion, a save, a squeeze and a new roster made to fail in turn, as a
+// full or failing disk would: each failure ends the program with the runtime's report of the
+// error, the data file holds its old content or the whole new one, nothing half written stays
+// behind, and the next run succeeds. Each program is tried on a large file, whose reads and
+// writes cross buffer windows, and on a small one that fits in one.
 #include "program_fixture.h"
 
 #include "helpedit/form1.h"
 #include "recordbook/form1.h"
+#include "rostermake/form1.h"
 #include "spacesqueeze/form1.h"
 
 #include "rt/codepage.h"
@@ -19,8 +22,10 @@
 
 #include <cerrno>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace reliability {
 namespace {
@@ -53,17 +58,36 @@ const char* nameOf(Op op) {
     return "?";
 }
 
+// The system errors the steps fail with, one after the other, and the number each report gives.
+struct SystemError {
+    int errnoValue;
+    int number;
+};
+constexpr SystemError kErrors[] = {{EIO, 57}, {ENOSPC, 61}, {EACCES, 70}};
+
 // One program's file work, with the content its data file has before and after it.
 struct Scenario {
+    const char* name;
     QString dataFile;
     QStringList ownFiles;
     QByteArray before;
     QByteArray after;
     // Sets up the files and the program up to the step under test.
     std::function<void()> prepare;
-    // The step: its file operations are the ones failed in turn.
-    std::function<void()> act;
+    // The step: its file operations are the ones failed in turn. A whole run of a program gives
+    // its exit status.
+    std::function<std::optional<int>()> act;
+    // A copy that may be left beside the data file. Once the copying is done (a failure other
+    // than a read or a write), one left must be the one `prepare` made or hold the whole new
+    // content; a failure while copying leaves it unfinished, for the next run to remove.
+    QString copyFile = QString();
+    QByteArray preparedCopy = QByteArray();
 };
+
+QByteArray recordOf(int n) {
+    return rt::cp1251::encode(QStringLiteral("Студент %1").arg(n).leftJustified(20) +
+                              QString::number(n % 5 + 1).leftJustified(3));
+}
 
 class FailureInjection : public rt::testing::ProgramFolderTest {
   protected:
@@ -72,6 +96,7 @@ class FailureInjection : public rt::testing::ProgramFolderTest {
     // cut brings the old file back.
     std::map<Op, int> countOperations(const Scenario& scenario) {
         scenario.prepare();
+        const size_t reportsBefore = dialogs_.reports().size();
         std::map<Op, int> counts;
         QString renamedInto;
         rt::sys::setFaultHook([&](Op op, const QString& path) {
@@ -84,115 +109,173 @@ class FailureInjection : public rt::testing::ProgramFolderTest {
             renamedInto = op == Op::Rename ? QFileInfo(path).absolutePath() : QString();
             return 0;
         });
-        scenario.act();
+        const std::optional<int> status = scenario.act();
         rt::sys::setFaultHook({});
         EXPECT_TRUE(renamedInto.isEmpty()) << "no sync after the last rename";
         EXPECT_GT(counts[Op::Rename], 0);
         EXPECT_EQ(counts[Op::SyncFolder], counts[Op::Rename]);
-        EXPECT_TRUE(dialogs_.reports().empty());
+        EXPECT_EQ(dialogs_.reports().size(), reportsBefore);
+        EXPECT_EQ(status.value_or(0), 0);
         EXPECT_EQ(bytesOf(scenario.dataFile), scenario.after);
+        EXPECT_EQ(fileNames(), QStringList{scenario.dataFile});
         return counts;
     }
 
     // Fails the k-th operation of each kind in turn, for every k that the step reaches.
     void failEachStepInTurn(const Scenario& scenario) {
+        SCOPED_TRACE(scenario.name);
         std::map<Op, int> counts = countOperations(scenario);
-        ASSERT_GT(counts[Op::Write], 0);
+        EXPECT_GT(counts[Op::Write], 0) << "the step writes nothing";
+        size_t step = 0;
         for (const auto& [op, count] : counts) {
             for (int k = 1; k <= count; ++k) {
-                SCOPED_TRACE(testing::Message()
-                             << "failing " << nameOf(op) << " " << k << " of " << count);
+                const SystemError error = kErrors[step++ % std::size(kErrors)];
+                SCOPED_TRACE(testing::Message() << "failing " << nameOf(op) << " " << k << " of "
+                                                << count << " with errno " << error.errnoValue);
                 scenario.prepare();
-                size_t reportsBefore = dialogs_.reports().size();
+                const size_t reportsBefore = dialogs_.reports().size();
+                std::optional<int> status;
                 {
-                    rt::testing::FailNth failing(op, k, EIO);
-                    scenario.act();
-                    ASSERT_GE(failing.seen(), k);
+                    rt::testing::FailNth failing(op, k, error.errnoValue);
+                    rt::testing::CapturedStderr quiet;
+                    status = scenario.act();
+                    // The program stops at the failure; only a file dropped with a write still
+                    // in its buffer tries that write again.
+                    if (op == Op::Write) {
+                        EXPECT_GE(failing.seen(), k);
+                    } else {
+                        EXPECT_EQ(failing.seen(), k) << "the program went on";
+                    }
                 }
-                // What the program's end does after a report: its files are dropped.
+                // A whole run ends with its files dropped; after a click, the program's end drops
+                // them.
+                if (status) {
+                    EXPECT_EQ(rt::freeFile(), 1) << "the run left a file open";
+                }
                 rt::files().abandonAll();
-                std::vector<QString> reports = dialogs_.reports();
-                ASSERT_EQ(reports.size(), reportsBefore + 1) << "no report of the failure";
-                EXPECT_TRUE(reports.back().startsWith("Ошибка 57: "))
-                    << reports.back().toStdString();
-                QByteArray left = bytesOf(scenario.dataFile);
-                EXPECT_TRUE(left == scenario.before || left == scenario.after)
-                    << left.size() << " bytes, neither the old " << scenario.before.size()
-                    << " nor the new " << scenario.after.size();
-                for (const QString& name : fileNames()) {
-                    EXPECT_TRUE(scenario.ownFiles.contains(name))
-                        << "left behind: " << name.toStdString();
-                }
+                checkFailedRun(scenario, op, reportsBefore, error, status);
 
                 // The next run, from whatever was left, succeeds.
                 scenario.prepare();
-                scenario.act();
+                EXPECT_EQ(scenario.act().value_or(0), 0);
                 EXPECT_EQ(dialogs_.reports().size(), reportsBefore + 1);
                 EXPECT_EQ(bytesOf(scenario.dataFile), scenario.after);
+                EXPECT_EQ(fileNames(), QStringList{scenario.dataFile});
             }
+        }
+    }
+
+    // Deletes the second of `count` records; with a copy left by an earlier deletion that was
+    // killed, whose removal is a step as well, when `staleCopy` is not null.
+    Scenario deletion(const char* name, int count, const QByteArray& staleCopy,
+                      std::unique_ptr<recordbook::Form1>& form) {
+        QByteArray records;
+        QByteArray withoutSecond;
+        for (int n = 1; n <= count; ++n) {
+            records += recordOf(n);
+            withoutSecond += n == 2 ? QByteArray() : recordOf(n);
+        }
+        return {
+            name,
+            "ГруппаМенежмент",
+            {"ГруппаМенежмент", "ГруппаМенежмент.tmp"},
+            records,
+            withoutSecond,
+            [this, &form, records, staleCopy] {
+                form.reset();
+                rt::files().abandonAll();
+                writeFile("ГруппаМенежмент", records);
+                if (!staleCopy.isNull()) {
+                    writeFile("ГруппаМенежмент.tmp", staleCopy);
+                }
+                form = std::make_unique<recordbook::Form1>();
+                form->show();
+                clickButton(form.get(), "Command1", 1);
+            },
+            [this, &form]() -> std::optional<int> {
+                dialogs_.answerMessages({rt::kYes});
+                clickButton(form.get(), "Command1", 4);
+                return std::nullopt;
+            },
+            "ГруппаМенежмент.tmp",
+            staleCopy,
+        };
+    }
+
+  private:
+    void checkFailedRun(const Scenario& scenario, Op failed, size_t reportsBefore,
+                        SystemError error, std::optional<int> status) {
+        const std::vector<QString> reports = dialogs_.reports();
+        const QString report = QStringLiteral("Ошибка %1: ").arg(error.number);
+        if (reports.size() != reportsBefore + 1) {
+            ADD_FAILURE() << "no report of the failure";
+        } else {
+            EXPECT_TRUE(reports.back().startsWith(report)) << reports.back().toStdString();
+        }
+        if (status) {
+            EXPECT_EQ(*status, error.number);
+        }
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+            EXPECT_FALSE(window->isVisible()) << "a window stays after the report";
+        }
+        const QByteArray left = bytesOf(scenario.dataFile);
+        EXPECT_TRUE(left == scenario.before || left == scenario.after)
+            << left.size() << " bytes, neither the old " << scenario.before.size()
+            << " nor the new " << scenario.after.size();
+        for (const QString& name : fileNames()) {
+            EXPECT_TRUE(scenario.ownFiles.contains(name)) << "left behind: " << name.toStdString();
+        }
+        const bool copying = failed == Op::Read || failed == Op::Write;
+        if (!scenario.copyFile.isEmpty() && !copying && exists(scenario.copyFile)) {
+            const QByteArray copy = bytesOf(scenario.copyFile);
+            EXPECT_TRUE(copy == scenario.preparedCopy || copy == scenario.after)
+                << "a copy of " << copy.size() << " bytes left behind";
         }
     }
 };
 
-QByteArray recordOf(int n) {
-    return rt::cp1251::encode(QStringLiteral("Студент %1").arg(n).leftJustified(20) +
-                              QString::number(n % 5 + 1).leftJustified(3));
-}
-
-// Enough records that the deletion's reads and writes cross buffer windows; a copy left by an
-// earlier deletion is there too, so that its removal is a step as well.
 TEST_F(FailureInjection, RecordBookDeletion) {
-    constexpr int kRecords = 6000;
-    QByteArray records;
-    QByteArray withoutSecond;
-    for (int n = 1; n <= kRecords; ++n) {
-        records += recordOf(n);
-        withoutSecond += n == 2 ? QByteArray() : recordOf(n);
-    }
     std::unique_ptr<recordbook::Form1> form;
-    Scenario deletion{
-        "ГруппаМенежмент",
-        {"ГруппаМенежмент", "ГруппаМенежмент.tmp"},
-        records,
-        withoutSecond,
-        [&] {
-            form.reset();
-            rt::files().abandonAll();
-            writeFile("ГруппаМенежмент", records);
-            writeFile("ГруппаМенежмент.tmp", "left by a deletion that was killed");
-            form = std::make_unique<recordbook::Form1>();
-            form->show();
-            clickButton(form.get(), "Command1", 1);
-        },
-        [&] {
-            dialogs_.answerMessages({rt::kYes});
-            clickButton(form.get(), "Command1", 4);
-        },
-    };
-    failEachStepInTurn(deletion);
+    failEachStepInTurn(deletion("6000 records and a stale copy", 6000,
+                                "left by a deletion that was killed", form));
+    failEachStepInTurn(deletion("3 records", 3, QByteArray(), form));
 }
 
 TEST_F(FailureInjection, HelpEditSave) {
-    const QByteArray old = rt::cp1251::encode(QStringLiteral("Старая справка\r\n").repeated(9000));
-    const QString edited = QStringLiteral("Новая справка, строка первая\nи вторая").repeated(3000);
-    std::unique_ptr<helpedit::Form1> form;
-    Scenario save{
-        "help.txt",
-        {"help.txt"},
-        old,
-        rt::cp1251::encode(QString(edited).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) +
-                           QStringLiteral("\r\n")),
-        [&] {
-            form.reset();
-            rt::files().abandonAll();
-            writeFile("help.txt", old);
-            form = std::make_unique<helpedit::Form1>();
-            form->show();
-            form->findChild<QTextEdit*>("RichTextBox1")->setPlainText(edited);
-        },
-        [&] { QTest::mouseClick(form->findChild<QPushButton*>("Command1"), Qt::LeftButton); },
+    struct Text {
+        const char* name;
+        QByteArray old;
+        QString edited;
     };
-    failEachStepInTurn(save);
+    const Text texts[] = {
+        {"a long text", rt::cp1251::encode(QStringLiteral("Старая справка\r\n").repeated(9000)),
+         QStringLiteral("Новая справка, строка первая\nи вторая").repeated(3000)},
+        {"a short one", rt::cp1251::encode(QStringLiteral("Старая справка\r\n")),
+         QString(10, u'ж')},
+    };
+    std::unique_ptr<helpedit::Form1> form;
+    for (const Text& text : texts) {
+        failEachStepInTurn({
+            text.name,
+            "help.txt",
+            {"help.txt"},
+            text.old,
+            rt::cp1251::encode(QString(text.edited).replace(u'\n', QStringLiteral("\r\n")) +
+                               QStringLiteral("\r\n")),
+            [&] {
+                form.reset();
+                rt::files().abandonAll();
+                writeFile("help.txt", text.old);
+                form = std::make_unique<helpedit::Form1>();
+                form->show();
+                form->findChild<QTextEdit*>("RichTextBox1")->setPlainText(text.edited);
+            },
+            [&form]() -> std::optional<int> {
+                QTest::mouseClick(form->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+                return std::nullopt;
+            },
+        });
+    }
 }
 
 // A temporary file left by an earlier run is there too, so that its removal is a step as well.
@@ -205,19 +288,59 @@ TEST_F(FailureInjection, SpaceSqueeze) {
         text += spelled + QByteArray(spaces, ' ');
         squeezed += spelled + (spaces > 0 ? " " : "");
     }
-    ASSERT_GT(squeezed.size(), 2 * rt::BufferedFile::kBufferSize);
-    Scenario squeeze{
-        "Game.txt",
-        {"Game.txt", "gametemp.txt"},
-        text,
-        squeezed,
-        [&] {
-            writeFile("Game.txt", text);
-            writeFile("gametemp.txt", "left by a run that was killed");
-        },
-        [] { runStartUp<spacesqueeze::Form1>(); },
+    EXPECT_GT(squeezed.size(), 2 * rt::BufferedFile::kBufferSize);
+    struct Game {
+        const char* name;
+        QByteArray text;
+        QByteArray squeezed;
     };
-    failEachStepInTurn(squeeze);
+    const Game games[] = {{"a long text", text, squeezed},
+                          {"a short one", "old  text", "old text"}};
+    for (const Game& game : games) {
+        failEachStepInTurn({
+            game.name,
+            "Game.txt",
+            {"Game.txt", "gametemp.txt"},
+            game.text,
+            game.squeezed,
+            [&] {
+                writeFile("Game.txt", game.text);
+                writeFile("gametemp.txt", "left by a run that was killed");
+            },
+            [] { return std::optional<int>(runStartUp<spacesqueeze::Form1>()); },
+        });
+    }
+}
+
+QByteArray rosterOf(const QStringList& surnamesAndGrades) {
+    QByteArray roster;
+    for (qsizetype i = 0; i + 1 < surnamesAndGrades.size(); i += 2) {
+        roster += rt::cp1251::encode(QStringLiteral("\"%1\",\"%2\"\r\n")
+                                         .arg(surnamesAndGrades[i].leftJustified(20),
+                                              surnamesAndGrades[i + 1].leftJustified(3)));
+    }
+    return roster;
+}
+
+// A new roster replaces the one of an earlier run; reading it back is a step as well.
+TEST_F(FailureInjection, RosterMake) {
+    const QStringList five{"Иванов", "5",         "Петрова", "4",       "Сидоров",
+                           "3",      "Кузнецова", "5",       "Смирнов", "4"};
+    const QByteArray earlier = rosterOf({"Новиков", "3", "Орлова", "5", "Зайцев", "4"});
+    failEachStepInTurn({
+        "five students over three",
+        "ГруппаЭкономистов",
+        {"ГруппаЭкономистов"},
+        earlier,
+        rosterOf(five),
+        [&] {
+            writeFile("ГруппаЭкономистов", earlier);
+            for (const QString& answer : five) {
+                dialogs_.answerInputs({answer});
+            }
+        },
+        [] { return std::optional<int>(runStartUp<rostermake::Form1>()); },
+    });
 }
 
 }  // namespace

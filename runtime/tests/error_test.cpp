@@ -1,0 +1,56 @@
+#include "rt/error.h"
+
+#include "rt/test_support.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// How a failed system call's errno becomes the number and the words of the report.
+TEST(SystemErrors, BecomeTheReportsNumberAndMessage) {
+    struct Case {
+        int errnoValue;
+        int number;
+        const char* message;
+    };
+    const Case cases[] = {
+        {ENOENT, 53, "Файл не найден"},
+        {ENOTDIR, 76, "Путь не найден"},
+        {EACCES, 70, "Доступ запрещён"},
+        {EPERM, 70, "Доступ запрещён"},
+        {EROFS, 70, "Доступ запрещён"},
+        {ETXTBSY, 70, "Доступ запрещён"},
+        {ENOSPC, 61, "Диск заполнен"},
+        {EDQUOT, 61, "Диск заполнен"},
+        {EFBIG, 61, "Диск заполнен"},
+        {EISDIR, 75, "Ошибка доступа к пути или файлу"},
+        {ENAMETOOLONG, 75, "Ошибка доступа к пути или файлу"},
+        {ELOOP, 75, "Ошибка доступа к пути или файлу"},
+        {EINVAL, 75, "Ошибка доступа к пути или файлу"},
+        {EMFILE, 67, "Слишком много открытых файлов"},
+        {ENFILE, 67, "Слишком много открытых файлов"},
+        {EIO, 57, "Ошибка ввода-вывода"},
+        // Any other error is an input or output error.
+        {EBUSY, 57, "Ошибка ввода-вывода"},
+        {EXDEV, 57, "Ошибка ввода-вывода"},
+        {ENXIO, 57, "Ошибка ввода-вывода"},
+    };
+    const QString path = QStringLiteral("/дом/ГруппаМенежмент");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::strerror(c.errnoValue));
+        try {
+            rt::throwSystemError(c.errnoValue, path);
+        } catch (const rt::RuntimeError& error) {
+            EXPECT_EQ(error.number(), c.number);
+            EXPECT_EQ(error.systemError(), c.errnoValue);
+            EXPECT_EQ(error.path(), path);
+            EXPECT_EQ(error.message(), QStringLiteral("Ошибка %1: %2: %3")
+                                           .arg(c.number)
+                                           .arg(QString::fromUtf8(c.message), path));
+            EXPECT_EQ(QString::fromUtf8(error.what()), error.message());
+        }
+    }
+}
+
+}  // namespace
