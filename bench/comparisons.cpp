@@ -283,7 +283,7 @@ Comparison window(const fs::path& folder, const std::string& program) {
 // A key typed in the middle of a help text, from its press to its repaint.
 Comparison keys(std::string name, double goal, std::string ours, const fs::path& oursFolder,
                 std::string baseline, std::string baselineCase, const fs::path& baselineFolder,
-                std::function<void()> makeInputs) {
+                const std::function<void()>& makeInputs) {
     return {
         std::move(name),
         {.ratio = goal},

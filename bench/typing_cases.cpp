@@ -16,8 +16,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include <time.h>
-
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>

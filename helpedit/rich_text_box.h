@@ -19,11 +19,11 @@ class RichTextBox : public QTextEdit {
     explicit RichTextBox(QWidget* parent = nullptr);
 
     void setFileText(const QString& text);
-    QString fileText() const;
+    [[nodiscard]] QString fileText() const;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
-    QMimeData* createMimeDataFromSelection() const override;
+    [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
 };
 

@@ -64,7 +64,10 @@ class PrintdemoWithoutHome : public ::testing::Test {
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(folder_.path());
         program.start(FP_PRINTDEMO, {});
-        ASSERT_TRUE(program.waitForStarted());
+        if (!program.waitForStarted()) {
+            ADD_FAILURE() << "printdemo did not start";
+            return;
+        }
         errors_.clear();
         QElapsedTimer waited;
         waited.start();
@@ -86,7 +89,7 @@ class PrintdemoWithoutHome : public ::testing::Test {
   private:
     static void write(const QString& path, const QString& text) {
         QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
         file.write(text.toUtf8());
     }
 };

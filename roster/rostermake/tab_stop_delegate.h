@@ -27,7 +27,7 @@ class TabStopDelegate : public QStyledItemDelegate {
     void describeCutItems(QListWidget* list) const;
 
   private:
-    int beforeWidth(const QFontMetrics& metrics) const;
+    [[nodiscard]] int beforeWidth(const QFontMetrics& metrics) const;
 
     int tabStop_;
 };

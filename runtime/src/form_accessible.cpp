@@ -12,8 +12,8 @@ class FormAccessible final : public QAccessibleWidget {
   public:
     explicit FormAccessible(QWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
 
-    QString text(QAccessible::Text kind) const override {
-        const QString text = QAccessibleWidget::text(kind);
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        QString text = QAccessibleWidget::text(kind);
         // The title bar of a window without a title shows the program's name.
         if (kind == QAccessible::Name && text.isEmpty()) {
             return QGuiApplication::applicationDisplayName();

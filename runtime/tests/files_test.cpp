@@ -81,18 +81,18 @@ TEST_F(FilesTest, ByteStatementsFollowTheFileOpenUnderTheirNumber) {
     EXPECT_EQ(rt::getByte(3, 2), 'b');
     rt::putByte(3, 4, 'd');
     rt::close(3);
-    EXPECT_EQ(errorOf([] { rt::getByte(3, 2); }), number(ErrorCode::BadFileNumber));
+    EXPECT_EQ(errorOf([] { (void)rt::getByte(3, 2); }), number(ErrorCode::BadFileNumber));
     EXPECT_EQ(errorOf([] { rt::putByte(3, 5, 'e'); }), number(ErrorCode::BadFileNumber));
     rt::open(pathOf("data"), Mode::Random, 3, 2);
     EXPECT_EQ(rt::getRecord(3, 1), QByteArray("ab"));
-    EXPECT_EQ(errorOf([] { rt::getByte(3, 1); }), number(ErrorCode::BadFileMode));
+    EXPECT_EQ(errorOf([] { (void)rt::getByte(3, 1); }), number(ErrorCode::BadFileMode));
     EXPECT_EQ(errorOf([] { rt::putByte(3, 1, 'x'); }), number(ErrorCode::BadFileMode));
     rt::close(3);
     rt::open(pathOf("data"), Mode::Binary, 3);
     rt::files().abandonAll();
-    EXPECT_EQ(errorOf([] { rt::getByte(3, 1); }), number(ErrorCode::BadFileNumber));
+    EXPECT_EQ(errorOf([] { (void)rt::getByte(3, 1); }), number(ErrorCode::BadFileNumber));
     for (qint16 outside : {qint16{-1}, qint16{0}, qint16{512}}) {
-        EXPECT_EQ(errorOf([outside] { rt::getByte(outside, 1); }),
+        EXPECT_EQ(errorOf([outside] { (void)rt::getByte(outside, 1); }),
                   number(ErrorCode::BadFileNumber));
         EXPECT_EQ(errorOf([outside] { rt::putByte(outside, 1, 'x'); }),
                   number(ErrorCode::BadFileNumber));

@@ -23,7 +23,7 @@ class ProgramFolderOf : public ::testing::Test {
         put(programs() + "/Game.txt", "a   b");
     }
 
-    QString programs() const { return root_.filePath("usr/lib/fileprograms"); }
+    [[nodiscard]] QString programs() const { return root_.filePath("usr/lib/fileprograms"); }
     // Deeper than any folder there is, so that making it shows.
     [[nodiscard]] QString user() const {
         return root_.filePath("home/user/.local/share/fileprograms");

@@ -38,13 +38,15 @@ class FixedString {
     }
 
     // All N characters, trailing spaces included.
-    QString text() const { return cp1251::decode(QByteArrayView(bytes_.data(), kWidth)); }
+    [[nodiscard]] QString text() const {
+        return cp1251::decode(QByteArrayView(bytes_.data(), kWidth));
+    }
 
     // The N bytes of the field in the code page.
-    QByteArray bytes() const { return QByteArray(bytes_.data(), kWidth); }
+    [[nodiscard]] QByteArray bytes() const { return QByteArray(bytes_.data(), kWidth); }
     void encodeInto(char* out) const { std::memcpy(out, bytes_.data(), N); }
     // The field from its bytes; missing ones read as spaces, extra ones are ignored.
-    static FixedString fromBytes(QByteArrayView bytes) {
+    [[nodiscard]] static FixedString fromBytes(QByteArrayView bytes) {
         FixedString field(Uninitialized{});
         auto count = static_cast<std::size_t>(std::min(bytes.size(), kWidth));
         // An empty view may have no data at all, which memcpy must not be given.

@@ -13,7 +13,7 @@
 // the end of the file is no error: a record comes back padded with spaces, a byte as 0.
 namespace rt {
 
-QByteArray getRecord(qint16 number, qint64 recordNumber);
+[[nodiscard]] QByteArray getRecord(qint16 number, qint64 recordNumber);
 // Reads one record into `into`, which has room for `room` bytes, and returns its length (the
 // file's record length); reads nothing and returns -1 when the record would not fit.
 qint64 readRecord(qint16 number, qint64 recordNumber, char* into, qint64 room);
@@ -102,7 +102,7 @@ void putByteSlow(qint16 number, qint64 position, unsigned char byte);
 // A byte at a buffered position is a comparison and a load, or a store, inline; the rest (refill,
 // flush, every check and its error) is out of line. The position goes unsigned, so that one
 // below 1 wraps around and misses like any other position outside the window.
-inline unsigned char getByte(qint16 number, qint64 position) {
+[[nodiscard]] inline unsigned char getByte(qint16 number, qint64 position) {
     int byte = files().byteWindow(number).byteAt(static_cast<quint64>(position) - 1);
     if (byte >= 0) [[likely]] {
         return static_cast<unsigned char>(byte);

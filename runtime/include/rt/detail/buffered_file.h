@@ -58,7 +58,9 @@ class BufferedFile {
     // the end of the file. Valid until the next call on this file.
     std::string_view window(qint64 offset);
 
-    qint64 size() const { return std::max(diskSize_, window_.start + window_.length); }
+    [[nodiscard]] qint64 size() const {
+        return std::max(diskSize_, window_.start + window_.length);
+    }
 
     void flush();
     // flush() and then make the file's data durable on disk.

@@ -45,7 +45,7 @@ struct ByteWindow {
     // The byte at file offset `offset`, or -1 when the window does not hold it. Offsets are
     // unsigned: one before the window, or below 0, wraps around to a large one, so one comparison
     // tells both sides.
-    int byteAt(quint64 offset) const {
+    [[nodiscard]] int byteAt(quint64 offset) const {
         quint64 at = offset - static_cast<quint64>(start);
         if (at < static_cast<quint64>(length)) [[likely]] {
             return bytes[at];
@@ -131,10 +131,12 @@ struct ByteWindow {
         return true;
     }
 
-    bool isDirty() const { return length > clean || dirtyEnd > dirtyBegin; }
+    [[nodiscard]] bool isDirty() const { return length > clean || dirtyEnd > dirtyBegin; }
     // The first and one past the last byte to write back.
-    qint64 firstDirty() const { return length > clean ? std::min(clean, dirtyBegin) : dirtyBegin; }
-    qint64 endOfDirty() const { return length > clean ? length : dirtyEnd; }
+    [[nodiscard]] qint64 firstDirty() const {
+        return length > clean ? std::min(clean, dirtyBegin) : dirtyBegin;
+    }
+    [[nodiscard]] qint64 endOfDirty() const { return length > clean ? length : dirtyEnd; }
     // Everything is on disk as the window holds it.
     void markClean() {
         clean = length;

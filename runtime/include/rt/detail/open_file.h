@@ -75,9 +75,9 @@ class FileTable {
     void abandonAll();
     // Writes every buffered byte to its file.
     void flushAll();
-    bool isOpen(qint16 number) const { return find(number) != nullptr; }
+    [[nodiscard]] bool isOpen(qint16 number) const { return find(number) != nullptr; }
     // The file open under `number`, or null.
-    OpenFile* find(qint16 number) const {
+    [[nodiscard]] OpenFile* find(qint16 number) const {
         return number > 0 && number <= kHighestNumber ? slots_[static_cast<size_t>(number)].get()
                                                       : nullptr;
     }
@@ -94,7 +94,7 @@ class FileTable {
 
     // The byte window of the file open in binary mode under `number`, or noByteWindow: the byte
     // statements' fast path, one index away.
-    ByteWindow& byteWindow(qint16 number) const {
+    [[nodiscard]] ByteWindow& byteWindow(qint16 number) const {
         auto index = static_cast<quint16>(number);
         return index <= kHighestNumber ? *byteWindows_[index] : noByteWindow;
     }
