@@ -12,7 +12,7 @@
 namespace rt {
 
 QString homeFolder() {
-    const QString home = qEnvironmentVariable("HOME");
+    QString home = qEnvironmentVariable("HOME");
     if (!home.isEmpty()) {
         return home;
     }

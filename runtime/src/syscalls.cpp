@@ -6,10 +6,10 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/file.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 
 namespace rt::sys {
 

@@ -25,6 +25,8 @@ TEST(SystemErrors, BecomeTheReportsNumberAndMessage) {
         {EDQUOT, 61, "Диск заполнен"},
         {EFBIG, 61, "Диск заполнен"},
         {EISDIR, 75, "Ошибка доступа к пути или файлу"},
+        {ENXIO, 75, "Ошибка доступа к пути или файлу"},
+        {ENODEV, 75, "Ошибка доступа к пути или файлу"},
         {ENAMETOOLONG, 75, "Ошибка доступа к пути или файлу"},
         {ELOOP, 75, "Ошибка доступа к пути или файлу"},
         {EINVAL, 75, "Ошибка доступа к пути или файлу"},
@@ -34,7 +36,7 @@ TEST(SystemErrors, BecomeTheReportsNumberAndMessage) {
         // Any other error is an input or output error.
         {EBUSY, 57, "Ошибка ввода-вывода"},
         {EXDEV, 57, "Ошибка ввода-вывода"},
-        {ENXIO, 57, "Ошибка ввода-вывода"},
+        {ESPIPE, 57, "Ошибка ввода-вывода"},
     };
     const QString path = QStringLiteral("/дом/ГруппаМенежмент");
     for (const Case& c : cases) {

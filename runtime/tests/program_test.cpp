@@ -89,9 +89,9 @@ std::function<void()> thrown;
 
 struct ThrowingHandlerWindow : rt::Form {
     ThrowingHandlerWindow() {
-        QTimer::singleShot(0, this, guarded(&ThrowingHandlerWindow::Handler));
+        QTimer::singleShot(0, this, guarded(&ThrowingHandlerWindow::handler));
     }
-    void Handler() { thrown(); }
+    void handler() { thrown(); }
 };
 
 struct ThrowingWindow : rt::Form {
@@ -127,9 +127,9 @@ class NoteWhatIsOpen final : public rt::Dialogs {
 
 struct HoldingThenFailingWindow : rt::Form {
     HoldingThenFailingWindow() {
-        QTimer::singleShot(0, this, guarded(&HoldingThenFailingWindow::Handler));
+        QTimer::singleShot(0, this, guarded(&HoldingThenFailingWindow::handler));
     }
-    void Handler() {
+    void handler() {
         rt::open(rt::programDirectory() + "/data", rt::Mode::Random, 1, 3);
         rt::close(2);
     }

@@ -77,9 +77,9 @@ struct Scenario {
     // The step: its file operations are the ones failed in turn. A whole run of a program gives
     // its exit status.
     std::function<std::optional<int>()> act;
-    // A copy that may be left beside the data file. Once the copying is done (a failure other
-    // than a read or a write), one left must be the one `prepare` made or hold the whole new
-    // content; a failure while copying leaves it unfinished, for the next run to remove.
+    // A copy that may be left beside the data file. Unless the copying itself failed (a read or a
+    // write), one left must be the one `prepare` made, or just made and still empty, or hold the
+    // whole new content; a failure while copying leaves it unfinished, for the next run to remove.
     QString copyFile = QString();
     QByteArray preparedCopy = QByteArray();
 };
@@ -228,7 +228,7 @@ class FailureInjection : public rt::testing::ProgramFolderTest {
         const bool copying = failed == Op::Read || failed == Op::Write;
         if (!scenario.copyFile.isEmpty() && !copying && exists(scenario.copyFile)) {
             const QByteArray copy = bytesOf(scenario.copyFile);
-            EXPECT_TRUE(copy == scenario.preparedCopy || copy == scenario.after)
+            EXPECT_TRUE(copy == scenario.preparedCopy || copy.isEmpty() || copy == scenario.after)
                 << "a copy of " << copy.size() << " bytes left behind";
         }
     }

@@ -77,7 +77,9 @@ class BufferedFile {
     // it had before.
     void writeThrough(qint64 offset, const char* from, qint64 count);
     void takeBackTo(qint64 length);
-    const char* buffer() const { return reinterpret_cast<const char*>(window_.bytes); }
+    [[nodiscard]] const char* buffer() const {
+        return reinterpret_cast<const char*>(window_.bytes);
+    }
     char* buffer() { return reinterpret_cast<char*>(window_.bytes); }
 
     RawFile file_;
