@@ -195,8 +195,6 @@ Comparison copyRecords(const fs::path& folder) {
     };
 }
 
-namespace {}  // namespace
-
 Comparison startUp(const fs::path& folder, int records, int rounds) {
     fs::path many = folder / "open-many";
     fs::path one = folder / "open-one";
