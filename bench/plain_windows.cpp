@@ -1,5 +1,7 @@
 #include "plain_windows.h"
 
+#include "paint_watch.h"
+
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,19 +56,6 @@ QByteArray readOrThrow(QFile& file, qint64 count) {
     }
     return bytes;
 }
-
-class PaintWatch : public QObject {
-  public:
-    bool painted = false;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            painted = true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "cases.h"
 #include "inputs.h"
 #include "measure.h"
+#include "paint_watch.h"
 #include "plain_windows.h"
 
 #include "helpedit/form1.h"
@@ -41,19 +42,6 @@ class NoBoxes final : public rt::Dialogs {
     int messageBox(const QString&, int) override { throw std::runtime_error("a message box"); }
     QString inputBox(const QString&) override { throw std::runtime_error("an input box"); }
     void report(const QString& text) override { throw std::runtime_error(text.toStdString()); }
-};
-
-class PaintWatch final : public QObject {
-  public:
-    bool painted = false;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            painted = true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
 };
 
 // Runs the event loop until nothing is left to do at once.

@@ -2,15 +2,14 @@
 // control's accessible role, name and label, as Qt's accessibility layer hands them to it.
 #include "packaging/windows/program_windows.h"
 #include "recordbook/form1.h"
+#include "window_checks.h"
 
 #include "rt/dialogs.h"
 #include "rt/paths.h"
 #include "rt/test_support.h"
 
-#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QMetaEnum>
 #include <QPushButton>
 #include <QTimer>
@@ -77,17 +76,10 @@ const std::map<QString, Controls>& expectedControls() {
     return kExpected;
 }
 
+// A control's name as the layouts give it, the window's own as "window".
 QString nameOf(const QObject* object, const QWidget* window) {
-    if (object == window) {
-        return QStringLiteral("window");
-    }
-    const auto* button = qobject_cast<const QAbstractButton*>(object);
-    if (object->objectName().isEmpty() && button != nullptr && button->group() != nullptr) {
-        return QStringLiteral("%1(%2)")
-            .arg(button->group()->objectName())
-            .arg(button->group()->id(const_cast<QAbstractButton*>(button)));
-    }
-    return object->objectName();
+    return object == window ? QStringLiteral("window")
+                            : window_tests::nameOf(qobject_cast<const QWidget*>(object));
 }
 
 QString roleOf(const QAccessibleInterface& control) {
