@@ -1,13 +1,17 @@
 // The files that take another's place in one step: made beside it, given its mode and owner, and
-// renamed over it.
+// renamed over it. Such a file has a name beside its target ("TARGET.~replacing-…") only for the
+// moment of the rename; a program killed in that moment leaves it, and the next replace of the
+// target removes it.
 #include "rt/detail/raw_file.h"
 
 #include "rt/detail/syscalls.h"
 #include "rt/error.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -16,6 +20,14 @@
 #include <utility>
 
 namespace rt {
+
+namespace {
+
+// What follows the target's name in the name of a file that is to replace it: nothing a person
+// would name a file of their own, so that only such files are ever removed as left behind.
+constexpr char kReplacingInfix[] = ".~replacing-";
+
+}  // namespace
 
 QString replacedFile(const QString& path) {
     QString file = path;
@@ -40,10 +52,11 @@ RawFile RawFile::createBeside(const QString& target) {
         RawFile file(fd, target);
         file.beside_ = true;
         file.unnamed_ = true;
+        file.lockAsItsMaker();
         return file;
     }
     // A file system without unnamed files gets a named one.
-    QByteArray pattern = sys::encodedName(target) + ".~XXXXXX";
+    QByteArray pattern = sys::encodedName(target) + kReplacingInfix + "XXXXXX";
     fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) {
@@ -53,10 +66,47 @@ RawFile RawFile::createBeside(const QString& target) {
     }
     RawFile file(fd, QString::fromUtf8(pattern));
     file.beside_ = true;
+    file.lockAsItsMaker();
     return file;
 }
 
+void RawFile::lockAsItsMaker() {
+    // Held while it is made and named, so that removeLeftCopiesOf never takes it.
+    if (!sys::lockExclusive(fd_, path_)) {
+        throw RuntimeError(ErrorCode::PermissionDenied, path_, EWOULDBLOCK);
+    }
+}
+
+void removeLeftCopiesOf(const QString& target) {
+    const QFileInfo info(target);
+    const QString prefix = info.fileName() + QLatin1String(kReplacingInfix);
+    QDirIterator names(info.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    while (names.hasNext()) {
+        const QString left = names.next();
+        if (!names.fileName().startsWith(prefix)) {
+            continue;
+        }
+        const int fd = ::open(sys::encodedName(left).constData(),
+                              O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat kind {};
+        // Its maker let go of it by ending: the lock goes with the process.
+        if (::fstat(fd, &kind) == 0 && S_ISREG(kind.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            try {
+                sys::remove(left);
+            } catch (const RuntimeError&) {
+                // What stays is a copy no one needs; the replace itself goes on.
+            }
+        }
+        ::close(fd);
+    }
+}
+
 bool RawFile::place(const QString& target, bool overExisting) {
+    removeLeftCopiesOf(target);
     auto rename = [overExisting](const QString& from, const QString& to) {
         if (overExisting) {
             sys::rename(from, to);
@@ -76,7 +126,7 @@ bool RawFile::place(const QString& target, bool overExisting) {
     QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
     QByteArray name;
     for (;;) {
-        name = sys::encodedName(target) + ".~" +
+        name = sys::encodedName(target) + kReplacingInfix +
                QByteArray::number(QRandomGenerator::global()->generate(), 36);
         if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
             0) {

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +73,26 @@ TEST_F(FileSystemTest, FailedCopyLeavesTheTargetAsItWas) {
             EXPECT_EQ(fileNames(), (QStringList{"source", "target"}));
         }
     }
+}
+
+// A replace killed between naming its new file and the rename leaves that file beside the target.
+// The next replace of the target removes it, but never one that a running program still holds.
+TEST_F(FileSystemTest, AReplaceRemovesTheCopiesThatAKilledOneLeft) {
+    writeFile("source", "new");
+    writeFile("target", "old");
+    writeFile("target.~replacing-left", "a killed copy");
+    writeFile("target.~replacing-live", "a copy in the making");
+    writeFile("other.~replacing-left", "another file's");
+    writeFile("target.~old", "a person's own");
+    const int live =
+        ::open(QFile::encodeName(pathOf("target.~replacing-live")).constData(), O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    rt::copyReplacing(pathOf("source"), pathOf("target"));
+    ::close(live);
+    EXPECT_EQ(bytesOf("target"), QByteArray("new"));
+    EXPECT_EQ(fileNames(), (QStringList{"other.~replacing-left", "source", "target", "target.~old",
+                                        "target.~replacing-live"}));
 }
 
 TEST_F(FileSystemTest, MoveReplacesInOneStep) {

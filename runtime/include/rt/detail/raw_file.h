@@ -75,6 +75,7 @@ class RawFile {
   private:
     RawFile(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
     static std::optional<RawFile> openRegular(const QString& path, int flags, bool locked);
+    void lockAsItsMaker();
     bool place(const QString& target, bool overExisting);
 
     int fd_ = -1;
@@ -88,5 +89,9 @@ class RawFile {
 // The file that replacing `path` replaces: the end of its chain of symbolic links, so that the
 // links survive. (A hard link cannot: it keeps the old file.)
 QString replacedFile(const QString& path);
+
+// Removes the files that replaces of `target` left beside it, named "TARGET.~replacing-…", when
+// killed between naming them and the rename; one that a running program holds stays.
+void removeLeftCopiesOf(const QString& target);
 
 }  // namespace rt
