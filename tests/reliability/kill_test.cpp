@@ -134,12 +134,14 @@ class SpaceSqueezeKill : public KillTest {
         squeezed_ = squeezed(old_);
     }
 
-    [[nodiscard]] bool copyComplete() const {
-        return sizeOf(pathOf("gametemp.txt")) == squeezed_.size();
-    }
     // "Game.txt" changed since `before`, and the temporary file is gone.
     [[nodiscard]] bool finished(const std::tuple<ino_t, time_t, long>& before) const {
         return versionOf(pathOf("Game.txt")) != before && !QFile::exists(pathOf("gametemp.txt"));
+    }
+    // The squeezed text is whole in the temporary file, or the run is past that already: a small
+    // file may stand whole for less time than one look at it takes.
+    [[nodiscard]] bool copyComplete(const std::tuple<ino_t, time_t, long>& before) const {
+        return sizeOf(pathOf("gametemp.txt")) == squeezed_.size() || finished(before);
     }
 
     // Runs the program until it has finished; the program then waits with its empty window, so
@@ -163,7 +165,7 @@ TEST_F(SpaceSqueezeKill, GameFileHoldsItsOldOrItsWholeSqueezedText) {
     microseconds replaceTime;
     {
         Child child(program_, {}, folder_.path());
-        ASSERT_TRUE(waitUntil(child, [&] { return copyComplete(); }));
+        ASSERT_TRUE(waitUntil(child, [&] { return copyComplete(before); }));
         microseconds copied = since(start);
         ASSERT_TRUE(waitUntil(child, [&] { return finished(before); }));
         runTime = since(start);
@@ -177,10 +179,11 @@ TEST_F(SpaceSqueezeKill, GameFileHoldsItsOldOrItsWholeSqueezedText) {
     for (int kill = 1; kill <= killCount(); ++kill) {
         SCOPED_TRACE(kill);
         writeAll(pathOf("Game.txt"), old_);
+        auto written = versionOf(pathOf("Game.txt"));
         {
             Child child(program_, {}, folder_.path());
             if (atReplacement(kill)) {
-                ASSERT_TRUE(waitUntil(child, [&] { return copyComplete(); }));
+                ASSERT_TRUE(waitUntil(child, [&] { return copyComplete(written); }));
                 moments_.sleepUpTo(replaceTime * 6 / 5);
             } else {
                 moments_.sleepUpTo(runTime * 6 / 5);
@@ -230,9 +233,11 @@ class RecordBookKill : public KillTest {
     }
 
     [[nodiscard]] QString recordFile() const { return pathOf("ГруппаМенежмент"); }
-    // The first deletion's copy holds every record but one.
+    // The first deletion's copy holds every record but one, or that deletion is done already: a
+    // small file's copy may stand whole for less time than one look at it takes.
     [[nodiscard]] bool copyComplete(const QByteArray& records) const {
-        return sizeOf(pathOf("ГруппаМенежмент.tmp")) == records.size() - kRecordLength;
+        return sizeOf(pathOf("ГруппаМенежмент.tmp")) == records.size() - kRecordLength ||
+               sizeOf(recordFile()) < records.size();
     }
 };
 
