@@ -4,7 +4,7 @@
 #include "fuzz_support.h"
 
 #include "rt/codepage.h"
-#include "rt/detail/codepage_tables.h"
+#include "rt/detail/statements/codepage_tables.h"
 
 #include <QSet>
 

@@ -2,8 +2,8 @@
 // to the end of the file always ends; the only error on the way is reading past the end.
 #include "fuzz_support.h"
 
-#include "rt/detail/buffered_file.h"
-#include "rt/detail/open_file.h"
+#include "rt/detail/files/buffered_file.h"
+#include "rt/detail/statements/file_table.h"
 #include "rt/error.h"
 #include "rt/files.h"
 #include "rt/sequential.h"

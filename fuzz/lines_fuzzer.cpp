@@ -3,8 +3,8 @@
 #include "fuzz_support.h"
 
 #include "rt/codepage.h"
-#include "rt/detail/buffered_file.h"
-#include "rt/detail/open_file.h"
+#include "rt/detail/files/buffered_file.h"
+#include "rt/detail/statements/file_table.h"
 #include "rt/files.h"
 #include "rt/sequential.h"
 

@@ -3,7 +3,7 @@
 // copy, as a deletion makes, holds the same bytes.
 #include "fuzz_support.h"
 
-#include "rt/detail/buffered_file.h"
+#include "rt/detail/files/buffered_file.h"
 #include "rt/files.h"
 #include "rt/records.h"
 #include "rt/sequential.h"

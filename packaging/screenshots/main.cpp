@@ -3,7 +3,7 @@
 // and the answers of program_windows.cpp.
 #include "packaging/windows/program_windows.h"
 
-#include "rt/detail/open_file.h"
+#include "rt/detail/statements/file_table.h"
 #include "rt/dialogs.h"
 #include "rt/error.h"
 #include "rt/files.h"

@@ -2,7 +2,7 @@
 
 #include "packaging/windows/program_windows.h"
 
-#include "rt/detail/open_file.h"
+#include "rt/detail/statements/file_table.h"
 #include "rt/test_support.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "rt/detail/open_file.h"
+#include "rt/detail/statements/file_table.h"
 #include "rt/program.h"
 
 #include <functional>

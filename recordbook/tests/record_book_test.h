@@ -3,7 +3,7 @@
 #include "recordbook/form1.h"
 
 #include "rt/codepage.h"
-#include "rt/detail/open_file.h"
+#include "rt/detail/statements/file_table.h"
 #include "rt/files.h"
 #include "rt/test_support.h"
 

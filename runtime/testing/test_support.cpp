@@ -1,5 +1,5 @@
 #include "rt/test_support.h"
-#include "rt/detail/open_file.h"
+#include "rt/detail/statements/file_table.h"
 
 #include "rt/files.h"
 #include "rt/paths.h"

@@ -1,5 +1,5 @@
 #include "rt/codepage.h"
-#include "rt/detail/codepage_tables.h"
+#include "rt/detail/statements/codepage_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "rt/error.h"
 
+#include "rt/detail/files/system_error.h"
 #include "rt/test_support.h"
 
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "rt/detail/program_folder.h"
+#include "rt/detail/files/program_folder.h"
 #include "rt/test_support.h"
 
 #include <QDir>

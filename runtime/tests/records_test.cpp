@@ -1,6 +1,6 @@
 #include "rt/records.h"
-#include "rt/detail/buffered_file.h"
-#include "rt/detail/open_file.h"
+#include "rt/detail/files/buffered_file.h"
+#include "rt/detail/statements/file_table.h"
 #include "rt/error.h"
 #include "rt/files.h"
 #include "rt/filesystem.h"

@@ -1,6 +1,6 @@
 // Qt's own texts, such as a text box's context menu, in Russian from Qt's catalogue, and in English
 // where it is missing.
-#include "rt/detail/translations.h"
+#include "rt/detail/window/translations.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "spacesqueeze/form1.h"
 
-#include "rt/detail/syscalls.h"
+#include "rt/detail/files/syscalls.h"
 #include "rt/test_support.h"
 
 namespace {

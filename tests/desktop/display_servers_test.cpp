@@ -8,7 +8,7 @@
 
 #include "packaging/windows/program_windows.h"
 
-#include "rt/detail/translations.h"
+#include "rt/detail/window/translations.h"
 #include "rt/paths.h"
 #include "rt/test_support.h"
 

@@ -7,7 +7,7 @@
 #include "rosteradd/form1.h"
 
 #include "rt/codepage.h"
-#include "rt/detail/open_file.h"
+#include "rt/detail/statements/file_table.h"
 #include "rt/fixed_string.h"
 #include "rt/text_box.h"
 

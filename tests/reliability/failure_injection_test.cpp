@@ -11,9 +11,9 @@
 #include "spacesqueeze/form1.h"
 
 #include "rt/codepage.h"
-#include "rt/detail/buffered_file.h"
-#include "rt/detail/open_file.h"
-#include "rt/detail/syscalls.h"
+#include "rt/detail/files/buffered_file.h"
+#include "rt/detail/files/syscalls.h"
+#include "rt/detail/statements/file_table.h"
 
 #include <QFileInfo>
 #include <QPushButton>

@@ -51,11 +51,4 @@ class RuntimeError : public std::exception {
     std::string what_;
 };
 
-// Maps an errno from a failed system call on `path` to the runtime's error.
-[[noreturn]] void throwSystemError(int errnoValue, const QString& path);
-
-// The runtime's error for the exception being handled: a runtime error as it is, memory running
-// out as error 7, anything else as error 51.
-RuntimeError currentError();
-
 }  // namespace rt

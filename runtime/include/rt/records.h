@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rt/detail/open_file.h"
+#include "rt/detail/statements/file_table.h"
 #include "rt/files.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rt/detail/syscalls.h"
+#include "rt/detail/files/syscalls.h"
 #include "rt/dialogs.h"
 #include "rt/error.h"
 

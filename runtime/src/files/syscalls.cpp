@@ -1,5 +1,6 @@
-#include "rt/detail/syscalls.h"
+#include "rt/detail/files/syscalls.h"
 
+#include "rt/detail/files/system_error.h"
 #include "rt/error.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "rt/detail/form_accessible.h"
+#include "rt/detail/window/form_accessible.h"
 
 #include <QAccessibleWidget>
 #include <QGuiApplication>

@@ -1,8 +1,5 @@
 #include "rt/error.h"
 
-#include <cerrno>
-#include <new>
-
 namespace rt {
 
 QString errorText(ErrorCode code) {
@@ -57,58 +54,6 @@ QString RuntimeError::message() const {
         text += QStringLiteral(": ") + path_;
     }
     return text;
-}
-
-void throwSystemError(int errnoValue, const QString& path) {
-    ErrorCode code = ErrorCode::IoError;
-    switch (errnoValue) {
-        case ENOENT:
-            code = ErrorCode::FileNotFound;
-            break;
-        case ENOTDIR:
-            code = ErrorCode::PathNotFound;
-            break;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case ETXTBSY:
-            code = ErrorCode::PermissionDenied;
-            break;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            code = ErrorCode::DiskFull;
-            break;
-        case EISDIR:
-        case ENXIO:
-        case ENODEV:
-        case ENAMETOOLONG:
-        case ELOOP:
-        case EINVAL:
-            code = ErrorCode::PathFileAccess;
-            break;
-        case EMFILE:
-        case ENFILE:
-            code = ErrorCode::TooManyFiles;
-            break;
-        default:
-            break;
-    }
-    throw RuntimeError(code, path, errnoValue);
-}
-
-RuntimeError currentError() {
-    try {
-        throw;
-    } catch (const RuntimeError& error) {
-        return error;
-    } catch (const std::bad_alloc&) {
-        return RuntimeError(ErrorCode::OutOfMemory, QString());
-    } catch (const std::exception& error) {
-        return RuntimeError(ErrorCode::InternalError, QString::fromLocal8Bit(error.what()));
-    } catch (...) {
-        return RuntimeError(ErrorCode::InternalError, QString());
-    }
 }
 
 }  // namespace rt

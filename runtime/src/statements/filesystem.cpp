@@ -1,8 +1,9 @@
 #include "rt/filesystem.h"
 
-#include "rt/detail/open_file.h"
-#include "rt/detail/raw_file.h"
-#include "rt/detail/syscalls.h"
+#include "rt/detail/files/raw_file.h"
+#include "rt/detail/files/syscalls.h"
+#include "rt/detail/files/system_error.h"
+#include "rt/detail/statements/file_table.h"
 #include "rt/error.h"
 #include "rt/paths.h"
 

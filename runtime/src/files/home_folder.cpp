@@ -1,4 +1,4 @@
-#include "rt/detail/home_folder.h"
+#include "rt/detail/files/home_folder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
-#include "rt/detail/raw_file.h"
+#include "rt/detail/files/raw_file.h"
 
-#include "rt/detail/syscalls.h"
+#include "rt/detail/files/syscalls.h"
+#include "rt/detail/files/system_error.h"
 #include "rt/error.h"
 
 #include <fcntl.h>

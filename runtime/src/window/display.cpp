@@ -1,4 +1,4 @@
-#include "rt/detail/display.h"
+#include "rt/detail/window/display.h"
 
 #include "rt/paths.h"
 

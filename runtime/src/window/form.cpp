@@ -1,7 +1,8 @@
 #include "rt/form.h"
 
-#include "rt/detail/form_accessible.h"
-#include "rt/detail/open_file.h"
+#include "rt/detail/statements/file_table.h"
+#include "rt/detail/window/current_error.h"
+#include "rt/detail/window/form_accessible.h"
 #include "rt/program.h"
 #include "rt/text_box.h"
 

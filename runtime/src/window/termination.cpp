@@ -1,4 +1,4 @@
-#include "rt/detail/termination.h"
+#include "rt/detail/window/termination.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "rt/detail/buffered_file.h"
+#include "rt/detail/files/buffered_file.h"
 
 #include "rt/error.h"
 

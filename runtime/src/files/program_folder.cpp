@@ -1,7 +1,7 @@
-#include "rt/detail/program_folder.h"
+#include "rt/detail/files/program_folder.h"
 
-#include "rt/detail/home_folder.h"
-#include "rt/detail/raw_file.h"
+#include "rt/detail/files/home_folder.h"
+#include "rt/detail/files/raw_file.h"
 #include "rt/error.h"
 
 #include <QDir>

@@ -2,9 +2,10 @@
 // renamed over it. Such a file has a name beside its target ("TARGET.~replacing-…") only for the
 // moment of the rename; a program killed in that moment leaves it, and the next replace of the
 // target removes it.
-#include "rt/detail/raw_file.h"
+#include "rt/detail/files/raw_file.h"
 
-#include "rt/detail/syscalls.h"
+#include "rt/detail/files/syscalls.h"
+#include "rt/detail/files/system_error.h"
 #include "rt/error.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "rt/fixed_string.h"
 
-#include "rt/detail/codepage_tables.h"
+#include "rt/detail/statements/codepage_tables.h"
 
 #include <algorithm>
 

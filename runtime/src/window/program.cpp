@@ -1,9 +1,10 @@
 #include "rt/program.h"
 
-#include "rt/detail/display.h"
-#include "rt/detail/open_file.h"
-#include "rt/detail/termination.h"
-#include "rt/detail/translations.h"
+#include "rt/detail/statements/file_table.h"
+#include "rt/detail/window/current_error.h"
+#include "rt/detail/window/display.h"
+#include "rt/detail/window/termination.h"
+#include "rt/detail/window/translations.h"
 #include "rt/dialogs.h"
 #include "rt/paths.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "rt/detail/byte_window.h"
-#include "rt/detail/raw_file.h"
+#include "rt/detail/files/byte_window.h"
+#include "rt/detail/files/raw_file.h"
 
 #include <QtGlobal>
 

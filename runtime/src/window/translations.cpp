@@ -1,4 +1,4 @@
-#include "rt/detail/translations.h"
+#include "rt/detail/window/translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

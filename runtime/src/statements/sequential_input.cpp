@@ -1,5 +1,5 @@
 #include "rt/codepage.h"
-#include "rt/detail/open_file.h"
+#include "rt/detail/statements/file_table.h"
 #include "rt/error.h"
 #include "rt/sequential.h"
 

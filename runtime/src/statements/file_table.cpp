@@ -1,0 +1,84 @@
+#include "rt/detail/statements/file_table.h"
+
+#include "rt/error.h"
+#include "rt/paths.h"
+
+namespace rt {
+
+constinit FileTable fileTable;
+
+qint16 FileTable::freeNumber() const {
+    for (int number = 1; number <= kHighestFreeNumber; ++number) {
+        if (!slots_[static_cast<size_t>(number)]) {
+            return static_cast<qint16>(number);
+        }
+    }
+    throw RuntimeError(ErrorCode::TooManyFiles, QString());
+}
+
+void FileTable::open(const QString& programPath, Mode mode, qint16 number, qint64 recordLength) {
+    if (number <= 0 || number > kHighestNumber) {
+        throw RuntimeError(ErrorCode::BadFileNumber, programPath);
+    }
+    if (slots_[static_cast<size_t>(number)]) {
+        throw RuntimeError(ErrorCode::FileAlreadyOpen, programPath);
+    }
+    if (mode == Mode::Random && (recordLength <= 0 || recordLength > 32767)) {
+        throw RuntimeError(ErrorCode::BadRecordLength, programPath);
+    }
+    auto& slot = slots_[static_cast<size_t>(number)];
+    slot = OpenFile::open(mode, hostPath(programPath), recordLength);
+    if (mode == Mode::Binary) {
+        byteWindows_[static_cast<size_t>(number)] = &slot->data().byteWindow();
+    }
+}
+
+void FileTable::close(qint16 number) {
+    OpenFile& open = file(number, ~0);
+    // The number is free again even when closing fails: the program ends with the report anyway.
+    forgetByteWindow(number);
+    std::unique_ptr<OpenFile> closing = std::move(slots_[static_cast<size_t>(number)]);
+    open.close();
+}
+
+void FileTable::closeAll() {
+    std::exception_ptr first;
+    for (int number = 1; number <= kHighestNumber; ++number) {
+        if (slots_[static_cast<size_t>(number)]) {
+            try {
+                close(static_cast<qint16>(number));
+            } catch (...) {
+                if (!first) {
+                    first = std::current_exception();
+                }
+            }
+        }
+    }
+    if (first) {
+        std::rethrow_exception(first);
+    }
+}
+
+void FileTable::abandonAll() {
+    byteWindows_.fill(&noByteWindow);
+    for (auto& slot : slots_) {
+        slot.reset();
+    }
+}
+
+void FileTable::flushAll() {
+    for (auto& slot : slots_) {
+        if (slot) {
+            slot->flush();
+        }
+    }
+}
+
+void FileTable::throwNotUsable(qint16 number, const OpenFile* open) {
+    if (open == nullptr) {
+        throw RuntimeError(ErrorCode::BadFileNumber, QStringLiteral("#%1").arg(number));
+    }
+    throw RuntimeError(ErrorCode::BadFileMode, open->path());
+}
+
+}  // namespace rt
