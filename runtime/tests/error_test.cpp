@@ -1,5 +1,6 @@
 #include "rt/error.h"
 
+#include "rt/detail/files/host_name.h"
 #include "rt/detail/files/system_error.h"
 #include "rt/test_support.h"
 
@@ -54,6 +55,16 @@ TEST(SystemErrors, BecomeTheReportsNumberAndMessage) {
             EXPECT_EQ(QString::fromUtf8(error.what()), error.message());
         }
     }
+}
+
+// A folder named by bytes that are not UTF-8 shows them as escapes; the error keeps the path.
+TEST(SystemErrors, ShowTheBytesOfAPathThatAreNotText) {
+    const QString path = rt::sys::decodedName("/home/\xCF\xF0\xFF/help.txt");
+    const rt::RuntimeError error(rt::ErrorCode::FileNotFound, path, ENOENT);
+    EXPECT_EQ(error.message(),
+              QStringLiteral("Ошибка 53: Файл не найден: /home/\\xCF\\xF0\\xFF/help.txt"));
+    EXPECT_EQ(QString::fromUtf8(error.what()), error.message());
+    EXPECT_EQ(rt::sys::encodedName(error.path()), QByteArray("/home/\xCF\xF0\xFF/help.txt"));
 }
 
 }  // namespace

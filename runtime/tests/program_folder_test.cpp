@@ -1,4 +1,5 @@
 #include "rt/detail/files/program_folder.h"
+#include "rt/detail/files/host_name.h"
 #include "rt/test_support.h"
 
 #include <QDir>
@@ -114,6 +115,22 @@ TEST_F(ProgramFolderOf, ASampleCopyIsWholeAndDurableOrNotThere) {
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0], std::make_pair(rt::sys::Op::Rename, user() + "/help.txt"));
     EXPECT_EQ(steps[1], std::make_pair(rt::sys::Op::SyncFolder, user()));
+}
+
+// A home folder named by bytes that are not UTF-8 gets its folder and samples all the same.
+TEST_F(ProgramFolderOf, AHomeNamedByBytesGetsItsFolder) {
+    put(programs() + "/installed", "help.txt\n");
+    const QByteArray home = QFile::encodeName(root_.path()) + "/\xE4\xEE\xEC\xFF";
+    const QString user = rt::sys::decodedName(home + "/.local/share/fileprograms");
+    EXPECT_EQ(rt::programDirectoryOf(programs(), user), user);
+    // Reached by the test through a plain link.
+    EXPECT_EQ(::symlink(home.constData(), QFile::encodeName(root_.filePath("plain")).constData()),
+              0);
+    EXPECT_EQ(QDir(root_.filePath("plain/.local/share/fileprograms")).entryList(QDir::Files),
+              QStringList{"help.txt"});
+    EXPECT_EQ(bytesOf(root_.filePath("plain/.local/share/fileprograms/help.txt")),
+              bytesOf(programs() + "/help.txt"));
+    ::rename(home.constData(), QFile::encodeName(root_.filePath("named")).constData());
 }
 
 // The home folder as the password database gives it, with HOME unset.

@@ -13,7 +13,8 @@ namespace rt {
 // installed for all users, the user's own folder (program_folder.h).
 [[nodiscard]] QString programDirectory();
 
-// The running program's own name; it titles its message and input boxes.
+// The running program's own name, a byte of it that is not UTF-8 as an escape ("\xFF"); it titles
+// its message and input boxes.
 [[nodiscard]] QString programName();
 
 namespace testing {

@@ -1,7 +1,8 @@
 #include "rt/detail/files/home_folder.h"
 
+#include "rt/detail/files/host_name.h"
+
 #include <QDir>
-#include <QFile>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -12,9 +13,9 @@
 namespace rt {
 
 QString homeFolder() {
-    QString home = qEnvironmentVariable("HOME");
+    const QByteArray home = qgetenv("HOME");
     if (!home.isEmpty()) {
-        return home;
+        return sys::decodedName(home);
     }
     long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 16384);
@@ -28,7 +29,7 @@ QString homeFolder() {
     if (result != 0 || found == nullptr || found->pw_dir == nullptr) {
         return {};
     }
-    const QString folder = QDir::cleanPath(QFile::decodeName(found->pw_dir));
+    const QString folder = QDir::cleanPath(sys::decodedName(found->pw_dir));
     return folder == QDir::rootPath() ? QString() : folder;
 }
 

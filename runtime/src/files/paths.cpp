@@ -1,11 +1,13 @@
 #include "rt/paths.h"
 
 #include "rt/detail/files/home_folder.h"
+#include "rt/detail/files/host_lookup.h"
+#include "rt/detail/files/host_name.h"
 #include "rt/detail/files/program_folder.h"
 #include "rt/error.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <cstdlib>
+#include <memory>
 
 namespace rt {
 
@@ -17,7 +19,11 @@ QString& programDirectoryOverride() {
 }
 
 QString executablePath() {
-    static const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    static const QString path = [] {
+        const std::unique_ptr<char, decltype(&std::free)> real(
+            ::realpath("/proc/self/exe", nullptr), &std::free);
+        return real ? sys::decodedName(real.get()) : QString();
+    }();
     return path;
 }
 
@@ -53,12 +59,12 @@ QString programDirectory() {
         return programDirectoryOverride();
     }
     static const QString directory =
-        programDirectoryOf(QFileInfo(executablePath()).absolutePath(), userProgramFolder());
+        programDirectoryOf(folderOf(executablePath()), userProgramFolder());
     return directory;
 }
 
 QString programName() {
-    return QFileInfo(executablePath()).fileName();
+    return displayedName(fileNameOf(executablePath()));
 }
 
 void testing::setProgramDirectory(const QString& directory) {

@@ -1,26 +1,35 @@
 #include "rt/detail/files/program_folder.h"
 
 #include "rt/detail/files/home_folder.h"
+#include "rt/detail/files/host_lookup.h"
+#include "rt/detail/files/host_name.h"
 #include "rt/detail/files/raw_file.h"
 #include "rt/error.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
 namespace rt {
 
 namespace {
 
+QByteArray contentsOf(const QString& path) {
+    RawFile file = RawFile::open(path, RawFile::Access::Read, RawFile::Create::No);
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    bytes.truncate(file.readAt(0, bytes.data(), bytes.size()));
+    return bytes;
+}
+
 QStringList samplePaths(const QString& markerPath) {
-    QFile marker(markerPath);
     QStringList paths;
-    if (!marker.open(QIODevice::ReadOnly)) {
+    QByteArray marker;
+    try {
+        marker = contentsOf(markerPath);
+    } catch (const RuntimeError&) {
         return paths;
     }
-    for (const QByteArray& line : marker.readAll().split('\n')) {
-        const QString path = QString::fromUtf8(line).trimmed();
+    for (const QByteArray& line : marker.split('\n')) {
+        const QString path = sys::decodedName(line.trimmed());
         if (!path.isEmpty()) {
             paths.append(path);
         }
@@ -32,15 +41,13 @@ QStringList samplePaths(const QString& markerPath) {
 // a user's own file, or one a program has changed, stays as it is. A sample that cannot be copied
 // is left out, as one missing from the install is.
 void copyIfMissing(const QString& source, const QString& target) {
-    if (QFileInfo::exists(target)) {
+    if (kindOf(target) != NameKind::Missing) {
         return;
     }
     try {
-        RawFile sample = RawFile::open(source, RawFile::Access::Read, RawFile::Create::No);
+        const QByteArray bytes = contentsOf(source);
         RawFile copy = RawFile::createBeside(target);
         copy.takeCreateMode();
-        QByteArray bytes(sample.size(), Qt::Uninitialized);
-        bytes.truncate(sample.readAt(0, bytes.data(), bytes.size()));
         copy.writeAt(0, bytes.constData(), bytes.size());
         copy.sync();
         copy.placeIfFree(target);
@@ -53,18 +60,17 @@ void copyIfMissing(const QString& source, const QString& target) {
 }  // namespace
 
 QString programDirectoryOf(const QString& programFolder, const QString& userFolder) {
-    const QDir programs(programFolder);
-    const QString marker = programs.filePath(QString::fromUtf16(kInstalledMarker));
-    if (!QFile::exists(marker)) {
+    const QString marker = pathIn(programFolder, QString::fromUtf16(kInstalledMarker));
+    if (kindOf(marker) == NameKind::Missing) {
         return programFolder;
     }
     if (userFolder.isEmpty()) {
         throw RuntimeError(ErrorCode::PathNotFound, QStringLiteral("~/.local/share/fileprograms"));
     }
-    QDir().mkpath(userFolder);
+    makeFolders(userFolder);
     for (const QString& sample : samplePaths(marker)) {
-        copyIfMissing(programs.filePath(sample),
-                      QDir(userFolder).filePath(QFileInfo(sample).fileName()));
+        copyIfMissing(sample.startsWith(u'/') ? sample : pathIn(programFolder, sample),
+                      pathIn(userFolder, fileNameOf(sample)));
     }
     return userFolder;
 }
@@ -72,7 +78,7 @@ QString programDirectoryOf(const QString& programFolder, const QString& userFold
 QString userProgramFolder() {
     // Where the desktop keeps users' data: XDG_DATA_HOME when it is a full path, otherwise
     // ~/.local/share, with the home folder found as for "C:\" (never "/" for an unset HOME).
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    QString data = sys::decodedName(qgetenv("XDG_DATA_HOME"));
     if (!QDir::isAbsolutePath(data)) {
         const QString home = homeFolder();
         if (home.isEmpty()) {

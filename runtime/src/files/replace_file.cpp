@@ -4,6 +4,7 @@
 // target removes it.
 #include "rt/detail/files/raw_file.h"
 
+#include "rt/detail/files/host_lookup.h"
 #include "rt/detail/files/syscalls.h"
 #include "rt/detail/files/system_error.h"
 #include "rt/error.h"
@@ -12,8 +13,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -34,11 +33,11 @@ QString replacedFile(const QString& path) {
     QString file = path;
     // As many links as the system itself follows.
     for (int links = 0; links <= 40; ++links) {
-        QFileInfo info(file);
-        if (!info.isSymLink()) {
+        std::optional<QString> target = linkTarget(file);
+        if (!target) {
             return file;
         }
-        file = info.symLinkTarget();
+        file = std::move(*target);
     }
     throwSystemError(ELOOP, path);
 }
@@ -47,7 +46,7 @@ RawFile RawFile::createBeside(const QString& target) {
     if (int injected = sys::injectedFault(sys::Op::Open, target)) {
         throwSystemError(injected, target);
     }
-    QByteArray folder = sys::encodedName(QFileInfo(target).absolutePath());
+    QByteArray folder = sys::encodedName(folderOf(target));
     int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0) {
         RawFile file(fd, target);
@@ -65,7 +64,7 @@ RawFile RawFile::createBeside(const QString& target) {
         }
         throwSystemError(errno, target);
     }
-    RawFile file(fd, QString::fromUtf8(pattern));
+    RawFile file(fd, sys::decodedName(pattern));
     file.beside_ = true;
     file.lockAsItsMaker();
     return file;
@@ -79,14 +78,13 @@ void RawFile::lockAsItsMaker() {
 }
 
 void removeLeftCopiesOf(const QString& target) {
-    const QFileInfo info(target);
-    const QString prefix = info.fileName() + QLatin1String(kReplacingInfix);
-    QDirIterator names(info.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
-    while (names.hasNext()) {
-        const QString left = names.next();
-        if (!names.fileName().startsWith(prefix)) {
+    const QString folder = folderOf(target);
+    const QString prefix = fileNameOf(target) + QLatin1String(kReplacingInfix);
+    for (const QString& name : namesIn(folder)) {
+        if (!name.startsWith(prefix)) {
             continue;
         }
+        const QString left = pathIn(folder, name);
         const int fd = ::open(sys::encodedName(left).constData(),
                               O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
@@ -139,7 +137,7 @@ bool RawFile::place(const QString& target, bool overExisting) {
     }
     bool placed = false;
     try {
-        placed = rename(QString::fromUtf8(name), target);
+        placed = rename(sys::decodedName(name), target);
     } catch (...) {
         ::unlink(name.constData());
         throw;

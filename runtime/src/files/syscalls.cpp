@@ -1,10 +1,8 @@
 #include "rt/detail/files/syscalls.h"
 
+#include "rt/detail/files/host_lookup.h"
 #include "rt/detail/files/system_error.h"
 #include "rt/error.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,10 +25,6 @@ void setFaultHook(FaultHook newHook) {
 
 int injectedFault(Op op, const QString& path) {
     return hook() ? hook()(op, path) : 0;
-}
-
-QByteArray encodedName(const QString& path) {
-    return QFile::encodeName(path);
 }
 
 void rename(const QString& from, const QString& to) {
@@ -78,7 +72,7 @@ void remove(const QString& path) {
 }
 
 void syncFolderOf(const QString& path) {
-    QString folder = QFileInfo(path).absolutePath();
+    QString folder = folderOf(path);
     if (int injected = injectedFault(Op::SyncFolder, folder)) {
         throwSystemError(injected, folder);
     }

@@ -1,5 +1,7 @@
 #include "rt/error.h"
 
+#include "rt/detail/files/host_name.h"
+
 namespace rt {
 
 QString errorText(ErrorCode code) {
@@ -51,7 +53,7 @@ RuntimeError::RuntimeError(ErrorCode code, QString path, int systemError)
 QString RuntimeError::message() const {
     QString text = QStringLiteral("Ошибка %1: %2").arg(number()).arg(errorText(code_));
     if (!path_.isEmpty()) {
-        text += QStringLiteral(": ") + path_;
+        text += QStringLiteral(": ") + displayedName(path_);
     }
     return text;
 }

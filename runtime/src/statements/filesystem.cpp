@@ -1,13 +1,12 @@
 #include "rt/filesystem.h"
 
+#include "rt/detail/files/host_lookup.h"
 #include "rt/detail/files/raw_file.h"
 #include "rt/detail/files/syscalls.h"
 #include "rt/detail/files/system_error.h"
 #include "rt/detail/statements/file_table.h"
 #include "rt/error.h"
 #include "rt/paths.h"
-
-#include <QFileInfo>
 
 #include <sys/stat.h>
 #include <cerrno>
@@ -36,8 +35,8 @@ qint64 length(qint16 number) {
 }
 
 QString existingName(const QString& path) {
-    QFileInfo info(hostPath(path));
-    return info.exists() && !info.isDir() ? info.fileName() : QString();
+    const QString file = hostPath(path);
+    return kindOf(file) == NameKind::File ? fileNameOf(file) : QString();
 }
 
 void remove(const QString& path) {

@@ -1,10 +1,9 @@
 #include "rt/detail/statements/open_file.h"
 
+#include "rt/detail/files/host_lookup.h"
 #include "rt/detail/files/syscalls.h"
 #include "rt/detail/files/system_error.h"
 #include "rt/error.h"
-
-#include <QFileInfo>
 
 #include <unistd.h>
 #include <cerrno>
@@ -20,11 +19,12 @@ BufferedFile openData(const QString& path, Mode mode, QString& replaces,
             return BufferedFile(RawFile::open(path, RawFile::Access::Read, RawFile::Create::No));
         case Mode::Output: {
             replaces = replacedFile(path);
-            QFileInfo target(replaces);
-            if (target.isDir()) {
+            const NameKind target = kindOf(replaces);
+            if (target == NameKind::Folder) {
                 throwSystemError(EISDIR, path);
             }
-            if (target.exists() && ::access(sys::encodedName(replaces).constData(), W_OK) != 0) {
+            if (target == NameKind::File &&
+                ::access(sys::encodedName(replaces).constData(), W_OK) != 0) {
                 throwSystemError(errno, path);
             }
             // The old file stays held until the new one has taken its place.

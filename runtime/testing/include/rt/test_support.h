@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rt/detail/files/host_name.h"
 #include "rt/detail/files/syscalls.h"
 #include "rt/dialogs.h"
 #include "rt/error.h"
@@ -16,9 +17,9 @@
 
 #include <ostream>
 
-// Readable texts in test failures.
+// Readable texts in test failures, a path's bytes that are not UTF-8 as escapes.
 inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
+    *out << '"' << rt::displayedName(text).toStdString() << '"';
 }
 inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
     *out << '"' << bytes.toPercentEncoding(" \"").toStdString() << "\" (" << bytes.size()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rt/detail/files/host_name.h"
+
 #include <QString>
 
 #include <sys/types.h>
@@ -22,9 +24,6 @@ void setFaultHook(FaultHook hook);
 
 // The errno an installed hook imposes on this operation, or 0.
 int injectedFault(Op op, const QString& path);
-
-// The on-disk name of a host path (UTF-8).
-QByteArray encodedName(const QString& path);
 
 // rename(2) over an existing target, then the sync of the target's folder, so that the new name
 // survives a power cut; throws the runtime's error on failure.
