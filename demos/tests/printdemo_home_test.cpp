@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -40,15 +42,13 @@ class PrintdemoWithoutHome : public ::testing::Test {
     // as `setHome` leaves it, until the example is in place or the runtime's report is on standard
     // error: then the program waits for its window or its message box to be closed, and is
     // stopped.
-    void runWithHome(const QString& home,
+    void runWithHome(const QByteArray& home,
                      const std::function<void(QProcessEnvironment&)>& setHome) {
         const QString passwd = folder_.filePath("passwd");
         const QString group = folder_.filePath("group");
-        write(passwd, QStringLiteral("tester:x:%1:%2:Tester:%3:/bin/sh\n")
-                          .arg(::getuid())
-                          .arg(::getgid())
-                          .arg(home));
-        write(group, QStringLiteral("testers:x:%1:\n").arg(::getgid()));
+        write(passwd, "tester:x:" + QByteArray::number(::getuid()) + ':' +
+                          QByteArray::number(::getgid()) + ":Tester:" + home + ":/bin/sh\n");
+        write(group, "testers:x:" + QByteArray::number(::getgid()) + ":\n");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_RUNTIME_DIR", folder_.filePath("runtime"));
@@ -71,7 +71,7 @@ class PrintdemoWithoutHome : public ::testing::Test {
         errors_.clear();
         QElapsedTimer waited;
         waited.start();
-        while (!QFile::exists(example()) && !errors_.contains('\n') &&
+        while (!QFile::exists(example_) && !errors_.contains('\n') &&
                program.state() == QProcess::Running && waited.elapsed() < 30'000) {
             program.waitForReadyRead(10);
             errors_ += QString::fromUtf8(program.readAllStandardError());
@@ -80,17 +80,17 @@ class PrintdemoWithoutHome : public ::testing::Test {
         program.waitForFinished();
     }
 
-    QString example() const { return folder_.filePath("home/Новый"); }
-
     QTemporaryDir folder_;
+    // Where the example is to be written.
+    QString example_ = folder_.filePath("home/Новый");
     QString errors_;
     bool rootHadIt_ = false;
 
   private:
-    static void write(const QString& path, const QString& text) {
+    static void write(const QString& path, const QByteArray& text) {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        file.write(text.toUtf8());
+        file.write(text);
     }
 };
 
@@ -107,14 +107,28 @@ TEST_F(PrintdemoWithoutHome, WritesIntoThePasswordDatabasesHome) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(example());
-        runWithHome(folder_.filePath("home"), c.setHome);
+        QFile::remove(example_);
+        runWithHome(QFile::encodeName(folder_.filePath("home")), c.setHome);
         EXPECT_EQ(errors_, "");
         EXPECT_FALSE(wroteIntoRoot());
-        QFile file(example());
+        QFile file(example_);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), expected);
     }
+}
+
+// A home folder named by bytes that are not UTF-8, as the database gives it.
+TEST_F(PrintdemoWithoutHome, WritesIntoAHomeNamedByBytes) {
+    const QByteArray home = QFile::encodeName(folder_.path()) + "/\xE4\xEE\xEC\xFF";
+    ASSERT_EQ(::mkdir(home.constData(), 0777), 0);
+    // Reached by the test through a plain link.
+    ASSERT_EQ(::symlink(home.constData(), QFile::encodeName(folder_.filePath("plain")).constData()),
+              0);
+    example_ = folder_.filePath("plain/Новый");
+    runWithHome(home, [](QProcessEnvironment& environment) { environment.remove("HOME"); });
+    EXPECT_EQ(errors_, "");
+    EXPECT_EQ(QFileInfo(example_).size(), 42);
+    ::rename(home.constData(), QFile::encodeName(folder_.filePath("named")).constData());
 }
 
 TEST_F(PrintdemoWithoutHome, NoHomeAtAllIsPathNotFound) {

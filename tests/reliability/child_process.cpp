@@ -127,6 +127,10 @@ void Child::kill() {
     }
 }
 
+void Child::terminate() {
+    process_.terminate();
+}
+
 QString Child::errors() {
     errors_ += process_.readAllStandardError();
     return QString::fromUtf8(errors_);

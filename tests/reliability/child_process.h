@@ -51,6 +51,8 @@ class Child {
     // Waits for the program to end by itself; its exit status, or -1 when it crashed or hung.
     int waitForExit();
     void kill();
+    // Sends SIGTERM, as a session ending does.
+    void terminate();
     // What the program wrote to standard error, for failure messages.
     QString errors();
 

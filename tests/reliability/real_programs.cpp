@@ -4,9 +4,35 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <thread>
 
 namespace reliability {
+
+RealProgramsTest::RealProgramsTest() : root_(folder_.path()), scriptedFolder_(folder_.path()) {}
+
+RealProgramsTest::~RealProgramsTest() {
+    // Under a name that Qt can remove with the rest.
+    if (!namedFolder_.isEmpty()) {
+        ::rename(namedFolder_.constData(),
+                 QFile::encodeName(folder_.filePath("named")).constData());
+    }
+}
+
+QByteArray RealProgramsTest::runInFolderNamed(const QByteArray& name) {
+    QByteArray folder = QFile::encodeName(folder_.path()) + '/' + name;
+    EXPECT_EQ(::mkdir(folder.constData(), 0777), 0);
+    const QString link = folder_.filePath(QStringLiteral("programs"));
+    EXPECT_EQ(::symlink(name.constData(), QFile::encodeName(link).constData()), 0);
+    root_ = link;
+    namedFolder_ = folder;
+    // The scripted program takes its current directory, which the system names by bytes.
+    scriptedFolder_ = QStringLiteral(".");
+    return folder;
+}
 
 struct stat RealProgramsTest::infoOf(const QString& name) const {
     struct stat info {};
@@ -21,13 +47,13 @@ std::unique_ptr<Child> RealProgramsTest::start(const QString& program) {
     if (!QFile::exists(copy)) {
         EXPECT_TRUE(QFile::copy(builtProgram(program), copy)) << program.toStdString();
     }
-    return std::make_unique<Child>(copy, QStringList{}, folder_.path());
+    return std::make_unique<Child>(copy, QStringList{}, root_);
 }
 
 std::unique_ptr<Child> RealProgramsTest::startScripted(const QString& program,
                                                        const std::function<void()>& inChild) {
-    return std::make_unique<Child>(scriptedProgram(), QStringList{program, folder_.path()},
-                                   folder_.path(), inChild);
+    return std::make_unique<Child>(scriptedProgram(), QStringList{program, scriptedFolder_}, root_,
+                                   inChild);
 }
 
 bool waitUntilOpen(Child& child, const QString& path) {
@@ -45,6 +71,20 @@ bool waitUntilOpen(Child& child, const QString& path) {
                return false;
            }) &&
            child.running();
+}
+
+bool windowShown(const Child& child) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(child.pid()));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            const quint64 caught = line.mid(7).trimmed().toULongLong(nullptr, 16);
+            return (caught & (quint64{1} << (SIGTERM - 1))) != 0;
+        }
+    }
+    return false;
 }
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {

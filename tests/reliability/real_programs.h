@@ -20,7 +20,17 @@ namespace reliability {
 
 class RealProgramsTest : public ::testing::Test {
   protected:
-    QString pathOf(const QString& name) const { return folder_.filePath(name); }
+    RealProgramsTest();
+    ~RealProgramsTest() override;
+    RealProgramsTest(const RealProgramsTest&) = delete;
+    RealProgramsTest& operator=(const RealProgramsTest&) = delete;
+
+    // Makes a folder named `name`, any bytes, in the test's folder, and runs the programs there
+    // from now on: the programs know it only by its own name, the test reaches it through a link
+    // of plain letters, since Qt's file classes cannot name every folder. Gives its path.
+    QByteArray runInFolderNamed(const QByteArray& name);
+
+    QString pathOf(const QString& name) const { return root_ + u'/' + name; }
     QByteArray bytesOf(const QString& name) const { return readAll(pathOf(name)); }
     void put(const QString& name, const QByteArray& bytes) const { writeAll(pathOf(name), bytes); }
     // lstat of a file of the folder; st_mode 0 when there is none.
@@ -33,7 +43,17 @@ class RealProgramsTest : public ::testing::Test {
                                          const std::function<void()>& inChild = {});
 
     QTemporaryDir folder_;
+
+  private:
+    // Where the programs run, and what a scripted one is told its program directory is.
+    QString root_;
+    QString scriptedFolder_;
+    QByteArray namedFolder_;
 };
+
+// Whether the program's window shows, and with it the handler that lets SIGTERM close it as its
+// close box does.
+bool windowShown(const Child& child);
 
 // Waits until the program has `path` open; false when it ended first or took a minute.
 bool waitUntilOpen(Child& child, const QString& path);

@@ -8,6 +8,7 @@
 // runtime's error number after its report.
 #include "recordbook/form1.h"
 
+#include "rt/detail/files/host_name.h"
 #include "rt/dialogs.h"
 #include "rt/error.h"
 #include "rt/files.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: recordbook_deleter FOLDER DELETIONS\n");
         return 2;
     }
-    rt::testing::setProgramDirectory(QString::fromLocal8Bit(argv[1]));
+    rt::testing::setProgramDirectory(rt::sys::decodedName(argv[1]));
     AnswerYes dialogs;
     rt::testing::setDialogs(&dialogs);
     const int deletions = std::atoi(argv[2]);

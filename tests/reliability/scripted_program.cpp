@@ -3,7 +3,8 @@
 //
 //   scripted_program PROGRAM FOLDER
 //
-// It runs PROGRAM's window as the program's main() does, with FOLDER as its program directory.
+// It runs PROGRAM's window as the program's main() does, with FOLDER (a relative one from the
+// current directory, which the system names by its bytes) as its program directory.
 // Each box prints one line on standard output, "input PROMPT", "message TEXT" or "report TEXT",
 // and takes its answer from the next line of standard input: the text typed into an input box,
 // 6 (Yes) or 7 (No) for a question, anything for OK; a report takes none. Once the window shows
@@ -15,6 +16,8 @@
 #include "rosteradd/form1.h"
 #include "rostermake/form1.h"
 
+#include "rt/detail/files/host_lookup.h"
+#include "rt/detail/files/host_name.h"
 #include "rt/dialogs.h"
 #include "rt/paths.h"
 #include "rt/program.h"
@@ -112,7 +115,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: scripted_program PROGRAM FOLDER\n");
         return 2;
     }
-    rt::testing::setProgramDirectory(QString::fromLocal8Bit(argv[2]));
+    rt::testing::setProgramDirectory(rt::absolutePath(rt::sys::decodedName(argv[2])));
     ScriptedBoxes boxes;
     rt::testing::setDialogs(&boxes);
     const auto& makeWindow = programs.at(argv[1]);
