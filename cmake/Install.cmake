@@ -68,6 +68,8 @@ install(CODE "
   set(FP_DOC_DIR ${doc_dir})
   set(FP_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
   set(FP_WORK_DIR \"${CMAKE_BINARY_DIR}/install\")
+  set(FP_VERSION ${PROJECT_VERSION})
+  set(FP_RELEASE_DATE ${FP_RELEASE_DATE})
   include(\"${PROJECT_SOURCE_DIR}/packaging/install_files.cmake\")
 ")
 

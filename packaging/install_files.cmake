@@ -1,7 +1,8 @@
 # Run by `cmake --install`: the sample files, and a launcher and an icon for each program; for a
-# system install also a command for each program, the manual pages and the package's changelog.
+# system install also a command for each program, its manual pages in English and Russian, and
+# the package's changelog.
 # Given: FP_SYSTEM_INSTALL, FP_PROGRAMS, FP_SAMPLES, FP_PROGRAM_DIR, FP_SAMPLE_DIR and FP_DOC_DIR
-# (folders under the prefix), FP_SOURCE_DIR, FP_WORK_DIR.
+# (folders under the prefix), FP_SOURCE_DIR, FP_WORK_DIR, FP_VERSION, FP_RELEASE_DATE.
 
 get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
 get_filename_component(folder "${prefix}/${FP_PROGRAM_DIR}" ABSOLUTE)
@@ -27,16 +28,14 @@ function(fp_exec_value path result)
   set(${result} "${value}" PARENT_SCOPE)
 endfunction()
 
-# gzip -9n: no name or time stored, so that the same text makes the same file.
+# A file of the work folder compressed beside it, by gzip -9n: no name or time stored, so that the
+# same text makes the same file.
 function(fp_install_compressed source destination)
-  get_filename_component(name "${source}" NAME)
-  file(MAKE_DIRECTORY "${FP_WORK_DIR}")
-  execute_process(COMMAND gzip -9nc "${source}" OUTPUT_FILE "${FP_WORK_DIR}/${name}.gz"
-    RESULT_VARIABLE failed)
+  execute_process(COMMAND gzip -9nc "${source}" OUTPUT_FILE "${source}.gz" RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "gzip failed on ${source}")
   endif()
-  file(INSTALL "${FP_WORK_DIR}/${name}.gz" DESTINATION "${destination}")
+  file(INSTALL "${source}.gz" DESTINATION "${destination}")
 endfunction()
 
 set(applications "${prefix}/share/applications")
@@ -73,8 +72,15 @@ if(FP_SYSTEM_INSTALL)
   foreach(program IN LISTS FP_PROGRAMS)
     message(STATUS "Installing: $ENV{DESTDIR}${prefix}/bin/${program}")
     file(CREATE_LINK "${to_programs}/${program}" "$ENV{DESTDIR}${prefix}/bin/${program}" SYMBOLIC)
-    fp_install_compressed("${FP_SOURCE_DIR}/packaging/man/${program}.1"
-      "${prefix}/share/man/man1")
+  endforeach()
+  # The English page, plain ASCII, reads in any locale; the Russian one where the locale is
+  # Russian, as man looks for translations. Both dated by the release.
+  foreach(language IN ITEMS "" ru/)
+    foreach(program IN LISTS FP_PROGRAMS)
+      set(page "${FP_WORK_DIR}/man/${language}${program}.1")
+      configure_file("${FP_SOURCE_DIR}/packaging/man/${language}${program}.1.in" "${page}" @ONLY)
+      fp_install_compressed("${page}" "${prefix}/share/man/${language}man1")
+    endforeach()
   endforeach()
   file(COPY_FILE "${FP_SOURCE_DIR}/packaging/deb/changelog" "${FP_WORK_DIR}/changelog.Debian")
   fp_install_compressed("${FP_WORK_DIR}/changelog.Debian" "${prefix}/${FP_DOC_DIR}")

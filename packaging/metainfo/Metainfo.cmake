@@ -1,6 +1,7 @@
 # The AppStream metadata of the package, ${CMAKE_BINARY_DIR}/metainfo/FP_APPSTREAM_ID.metainfo.xml:
 # one component for all eight programs, listing their launchers, commands and screenshots. The
-# programs' English lines come from their manual pages, the Russian ones from their launchers.
+# programs' English lines come from their English manual pages, the Russian ones from their
+# launchers.
 # The screenshots are the pictures in docs/screenshots/, which the project's site publishes for
 # each release under FP_HOMEPAGE/screenshots/VERSION/.
 
@@ -22,7 +23,7 @@ endfunction()
 
 # What the manual page's name line says the program does, in XML.
 function(fp_manual_summary program result)
-  file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/man/${program}.1 line
+  file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/man/${program}.1.in line
     REGEX "^${program} \\\\- " LIMIT_COUNT 1)
   string(REGEX REPLACE "^${program} \\\\- " "" value "${line}")
   fp_xml_text("${value}" value)
@@ -54,7 +55,7 @@ foreach(program IN LISTS FP_PROGRAMS)
   fp_png_size(${picture} width height)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${picture}
     ${PROJECT_SOURCE_DIR}/packaging/applications/fileprograms-${program}.desktop.in
-    ${PROJECT_SOURCE_DIR}/packaging/man/${program}.1)
+    ${PROJECT_SOURCE_DIR}/packaging/man/${program}.1.in)
 
   string(APPEND FP_DESCRIPTION_ITEMS
     "      <li>${program}: ${summary}</li>\n"
