@@ -2,7 +2,8 @@
 # The release of the programs for all users, laid out under /usr as Debian lays out a package,
 # packed by CPack as a .deb and a .tar.gz of the same tree into build-package/packages/. Then
 # the .deb is checked: its layout, its manual pages and a first start (packaging/check_deb.sh),
-# and lintian, which must report no error, no warning and no pedantic tag. Last, the same sources are built and
+# an upgrade from the package that held /opt (packaging/check_upgrade.sh), and lintian, which
+# must report no error, no warning and no pedantic tag. Last, the same sources are built and
 # packed again from nothing in a second folder, and both packages must be the same bytes.
 # ./dev package runs it after installing what it needs.
 set -euo pipefail
@@ -53,6 +54,7 @@ archive=$(echo "$PWD"/build-package/packages/*.tar.gz)
 
 dpkg-deb --field "$deb" Package Version Depends Recommends
 packaging/check_deb.sh "$deb"
+packaging/check_upgrade.sh "$deb"
 # lintian says it should not run as root; it reads the package only, so as root is fine.
 lintian --pedantic --fail-on error,warning,pedantic "$deb" \
   2> >(grep -v 'running with root privileges' >&2)
