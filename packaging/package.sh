@@ -17,10 +17,10 @@ export SOURCE_DATE_EPOCH
 
 mapfile -t programs < <(grep '^[a-z]' cmake/programs.txt)
 
-# package FOLDER: the programs built in FOLDER (beside the sources, so that the generated sources
-# reach them by the same relative paths) and packed into FOLDER/packages/. Built with the flags
-# of a Debian build, so that the programs are hardened as Debian's are; these leave the sources'
-# path out of the programs, and the last map leaves out the folder's own.
+# package FOLDER: the programs built in FOLDER, a folder of the tree's top (moc's files include the
+# headers by paths relative to it, which must be the same in every build), and packed into
+# FOLDER/packages/. Built with the flags of a Debian build, so that the programs are hardened as
+# Debian's are; these leave the sources' path out of the programs, and the last map the folder's.
 package() {
   local build=$PWD/$1
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DFP_SYSTEM_INSTALL=ON \
