@@ -28,7 +28,7 @@ namespace {
 class AnswerYes final : public rt::Dialogs {
   public:
     int messageBox(const QString&, int) override { return rt::kYes; }
-    QString inputBox(const QString&) override { return {}; }
+    QString inputBox(const QString&, const QString&) override { return {}; }
     void report(const QString& text) override { failure_ = text; }
     [[nodiscard]] const QString& failure() const { return failure_; }
 

@@ -40,7 +40,9 @@ void expect(bool condition, const char* what) {
 class NoBoxes final : public rt::Dialogs {
   public:
     int messageBox(const QString&, int) override { throw std::runtime_error("a message box"); }
-    QString inputBox(const QString&) override { throw std::runtime_error("an input box"); }
+    QString inputBox(const QString&, const QString&) override {
+        throw std::runtime_error("an input box");
+    }
     void report(const QString& text) override { throw std::runtime_error(text.toStdString()); }
 };
 

@@ -29,7 +29,7 @@ class AnsweringDialogs final : public rt::Dialogs {
     QStringList answers;
 
     int messageBox(const QString&, int) override { return rt::kOk; }
-    QString inputBox(const QString&) override {
+    QString inputBox(const QString&, const QString&) override {
         return answers.isEmpty() ? QString() : answers.takeFirst();
     }
     void report(const QString& text) override {

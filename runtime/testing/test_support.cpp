@@ -40,7 +40,7 @@ std::vector<QString> ScriptedDialogs::textsOf(Shown::Kind kind) const {
 }
 
 int ScriptedDialogs::messageBox(const QString& text, int style) {
-    shown_.push_back({Shown::Kind::Message, text, style});
+    shown_.push_back({Shown::Kind::Message, text, style, {}});
     if (messageAnswers_.empty()) {
         ADD_FAILURE() << "unexpected message box: " << text.toStdString();
         return kOk;
@@ -50,8 +50,8 @@ int ScriptedDialogs::messageBox(const QString& text, int style) {
     return answer;
 }
 
-QString ScriptedDialogs::inputBox(const QString& prompt) {
-    shown_.push_back({Shown::Kind::Input, prompt, 0});
+QString ScriptedDialogs::inputBox(const QString& prompt, const QString& description) {
+    shown_.push_back({Shown::Kind::Input, prompt, 0, description});
     if (inputAnswers_.empty()) {
         ADD_FAILURE() << "unexpected input box: " << prompt.toStdString();
         return QString();
@@ -62,7 +62,7 @@ QString ScriptedDialogs::inputBox(const QString& prompt) {
 }
 
 void ScriptedDialogs::report(const QString& text) {
-    shown_.push_back({Shown::Kind::Report, text, 0});
+    shown_.push_back({Shown::Kind::Report, text, 0, {}});
 }
 
 FailNth::FailNth(sys::Op op, int k, int errnoValue) : seen_(std::make_shared<int>(0)) {

@@ -103,9 +103,24 @@ TEST(Keyboard, EscapeCancelsTheInputBoxAndEnterAcceptsIt) {
     }
 }
 
-TEST(Keyboard, EscapeAnswersNoToAQuestion) {
-    onceTheBoxShows([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
-    EXPECT_EQ(rt::msgBox(QStringLiteral("Удалить?"), rt::kYesNo + rt::kCritical), rt::kNo);
+// Escape answers a question with its last button: No where it asks yes or no, Cancel where it
+// can be called off; Enter answers Yes.
+TEST(Keyboard, EscapeAnswersAQuestionWithItsLastButton) {
+    struct Case {
+        int style;
+        Qt::Key key;
+        int answer;
+    };
+    const Case cases[] = {
+        {rt::kYesNo + rt::kCritical, Qt::Key_Escape, rt::kNo},
+        {rt::kYesNoCancel + rt::kExclamation, Qt::Key_Escape, rt::kCancel},
+        {rt::kYesNoCancel + rt::kExclamation, Qt::Key_Return, rt::kYes},
+    };
+    for (const Case& c : cases) {
+        onceTheBoxShows([key = c.key](QWidget* box) { QTest::keyClick(box, key); });
+        EXPECT_EQ(rt::msgBox(QStringLiteral("Сохранить изменения?"), c.style), c.answer)
+            << c.style << ' ' << c.key;
+    }
 }
 
 }  // namespace

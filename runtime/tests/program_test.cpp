@@ -120,7 +120,7 @@ TEST_F(ProgramTest, AnyOtherExceptionEndsTheProgramWithAReport) {
 class NoteWhatIsOpen final : public rt::Dialogs {
   public:
     int messageBox(const QString&, int) override { return rt::kOk; }
-    QString inputBox(const QString&) override { return QString(); }
+    QString inputBox(const QString&, const QString&) override { return QString(); }
     void report(const QString&) override { freeAtReport = rt::freeFile(); }
     qint16 freeAtReport = 0;
 };

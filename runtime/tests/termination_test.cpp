@@ -4,6 +4,7 @@
 #include "rt/program.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,47 @@ TEST(Termination, AnswersAnOpenBoxAsEscapeDoesFirst) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(events, (std::vector<QString>{"answered No", "closed"}));
+}
+
+// A window that would lose typing asks before it closes, but not while SIGTERM ends the program:
+// that answers No, as today, also where the question was up when SIGTERM came (Escape answers
+// it with Cancel, then the window closes without asking again).
+TEST(Termination, AsksNothingAndLosesTheTypingAsNoDoes) {
+    class Typed : public Window {
+      public:
+        using Window::Window;
+
+      protected:
+        void closeEvent(QCloseEvent* event) override {
+            if (!rt::maybeSave([] { ADD_FAILURE() << "saved"; })) {
+                event->ignore();
+                return;
+            }
+            Window::closeEvent(event);
+        }
+    };
+    for (const bool questionUp : {false, true}) {
+        SCOPED_TRACE(questionUp ? "the question up" : "no box up");
+        std::vector<QString> events;
+        // A question asked while the program ends would wait for ever.
+        QTimer stuck;
+        stuck.callOnTimeout([] { QCoreApplication::exit(99); });
+        stuck.start(10'000);
+        const int status = rt::runWindow([&] {
+            auto window = std::make_unique<Typed>(events);
+            QTimer::singleShot(0, window.get(), [&events, questionUp, w = window.get()] {
+                QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+                if (questionUp && !w->close()) {
+                    events.push_back("kept");
+                }
+            });
+            return window;
+        });
+        EXPECT_EQ(status, 0);
+        const std::vector<QString> expected =
+            questionUp ? std::vector<QString>{"kept", "closed"} : std::vector<QString>{"closed"};
+        EXPECT_EQ(events, expected);
+    }
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ namespace {
 class AnswerYes final : public rt::Dialogs {
   public:
     int messageBox(const QString&, int) override { return rt::kYes; }
-    QString inputBox(const QString&) override { return QString(); }
+    QString inputBox(const QString&, const QString&) override { return QString(); }
     void report(const QString& text) override {
         std::fprintf(stderr, "%s\n", text.toUtf8().constData());
         reported = true;

@@ -59,7 +59,7 @@ class ScriptedBoxes final : public rt::Dialogs {
         }
         return answer == "6" ? rt::kYes : rt::kNo;
     }
-    QString inputBox(const QString& prompt) override {
+    QString inputBox(const QString& prompt, const QString& /*description*/) override {
         say("input", prompt);
         return QString::fromStdString(nextLine());
     }

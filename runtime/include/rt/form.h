@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,9 @@ class Form : public QWidget {
 
   public:
     explicit Form(QWidget* parent = nullptr);
+    ~Form() override;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
 
     // The title ends at the first NUL of `title` (shownText), as a text box's text does. Hides
     // QWidget::setWindowTitle.
@@ -31,6 +35,11 @@ class Form : public QWidget {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
 
+    // Tells a screen reader user what a click did that the window shows only by changing (another
+    // record, a file saved): the control with the focus says `message`, as its accessible
+    // description, which it keeps until the focus leaves it. Nothing of it shows.
+    void announce(const QString& message);
+
     void setClientSizeTwips(int width, int height);
     void placeTwips(QWidget* control, int left, int top, int width, int height);
 
@@ -41,6 +50,14 @@ class Form : public QWidget {
         return
             [window, handler](Args... args) { runHandler([&] { (window->*handler)(args...); }); };
     }
+
+  private:
+    void takeBackAnnouncement();
+
+    // The control that says the last announcement, and its own description before it.
+    QPointer<QWidget> announcer_;
+    QString announcerDescription_;
+    QMetaObject::Connection focusWatch_;
 };
 
 }  // namespace rt

@@ -3,9 +3,12 @@
 #include "rt/detail/statements/file_table.h"
 #include "rt/detail/window/current_error.h"
 #include "rt/detail/window/form_accessible.h"
+#include "rt/detail/window/text_box_accessible.h"
+#include "rt/detail/window/told_description.h"
 #include "rt/program.h"
 #include "rt/text_box.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -24,12 +27,40 @@ void runHandler(const std::function<void()>& handler) {
 
 Form::Form(QWidget* parent) : QWidget(parent) {
     installFormAccessibility();
+    installTextBoxAccessibility();
     setWindowTitle(QStringLiteral("Form1"));
     // The twips layouts were drawn for an 8-point sans-serif face: points and twips both scale
     // with the DPI, the desktop's own font size does not.
     QFont face(QStringLiteral("DejaVu Sans"), 8);
     face.setStyleHint(QFont::SansSerif);
     setFont(face);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+        if (old != nullptr && old == announcer_) {
+            takeBackAnnouncement();
+        }
+    });
+}
+
+// The focus moves as the controls go, after the members the watch reads have gone.
+Form::~Form() {
+    disconnect(focusWatch_);
+}
+
+void Form::announce(const QString& message) {
+    QWidget* control = focusWidget() != nullptr ? focusWidget() : this;
+    if (control != announcer_) {
+        takeBackAnnouncement();
+        announcer_ = control;
+        announcerDescription_ = control->accessibleDescription();
+    }
+    setToldDescription(control, message);
+}
+
+void Form::takeBackAnnouncement() {
+    if (announcer_ != nullptr) {
+        setToldDescription(announcer_, announcerDescription_);
+    }
+    announcer_ = nullptr;
 }
 
 void Form::setWindowTitle(const QString& title) {

@@ -16,12 +16,15 @@ namespace {
 // The signal handler may only write to a pipe; the event loop reads it.
 int terminationPipe[2] = {-1, -1};
 
+bool ending = false;
+
 void onTerminate(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &byte, 1);
 }
 
 void closeWindows() {
+    ending = true;
     // A box's own event loop must end before its window goes: the handler that opened it goes on.
     if (QWidget* box = QApplication::activeModalWidget()) {
         box->close();
@@ -34,6 +37,10 @@ void closeWindows() {
 }
 
 }  // namespace
+
+bool terminating() {
+    return ending;
+}
 
 ClosingOnTerminate::ClosingOnTerminate() {
     if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -62,6 +69,7 @@ ClosingOnTerminate::~ClosingOnTerminate() {
     ::close(terminationPipe[0]);
     ::close(terminationPipe[1]);
     terminationPipe[0] = terminationPipe[1] = -1;
+    ending = false;
 }
 
 }  // namespace rt

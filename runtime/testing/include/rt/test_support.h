@@ -36,6 +36,8 @@ class ScriptedDialogs final : public Dialogs {
         enum class Kind { Message, Input, Report } kind;
         QString text;
         int style = 0;
+        // What a screen reader reads with an input box besides its prompt.
+        QString description;
     };
 
     ScriptedDialogs();
@@ -43,7 +45,7 @@ class ScriptedDialogs final : public Dialogs {
     ScriptedDialogs(const ScriptedDialogs&) = delete;
     ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
-    // Answers for the next message boxes (kOk, kYes, kNo ...) and input boxes (text; a null
+    // Answers for the next message boxes (kOk, kYes, kNo, kCancel) and input boxes (text; a null
     // QString stands for Cancel).
     void answerMessages(std::initializer_list<int> results);
     void answerInputs(std::initializer_list<QString> texts);
@@ -54,7 +56,7 @@ class ScriptedDialogs final : public Dialogs {
     [[nodiscard]] std::vector<QString> reports() const { return textsOf(Shown::Kind::Report); }
 
     int messageBox(const QString& text, int style) override;
-    QString inputBox(const QString& prompt) override;
+    QString inputBox(const QString& prompt, const QString& description) override;
     void report(const QString& text) override;
 
   private:

@@ -22,4 +22,7 @@ class ClosingOnTerminate {
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
+// Whether SIGTERM is ending the program: its windows close without asking anything.
+bool terminating();
+
 }  // namespace rt
