@@ -1,10 +1,12 @@
 #include "form1.h"
 
+#include "rt/dialogs.h"
 #include "rt/files.h"
 #include "rt/filesystem.h"
 #include "rt/paths.h"
 #include "rt/sequential.h"
 
+#include <QCloseEvent>
 #include <QPushButton>
 
 namespace helpedit {
@@ -34,6 +36,20 @@ void Form1::Form_Initialize() {
 
 void Form1::Command1_Click() {
     Запись();
+    announce("Справка сохранена");
+}
+
+// Closing asks before typing not yet saved is lost, as editors do: Yes saves as "Сохранить" does.
+void Form1::closeEvent(QCloseEvent* event) {
+    bool closing = true;
+    if (RichTextBox1->document()->isModified()) {
+        rt::runHandler([&] { closing = rt::maybeSave([this] { Запись(); }); });
+    }
+    if (!closing) {
+        event->ignore();
+        return;
+    }
+    rt::Form::closeEvent(event);
 }
 
 void Form1::Открытие() {
@@ -46,6 +62,7 @@ void Form1::Запись() {
     rt::open(ИмяФайла, rt::Mode::Output, НомерФайла);
     rt::print(НомерФайла, {RichTextBox1->fileText()});
     rt::close(НомерФайла);
+    RichTextBox1->document()->setModified(false);
 }
 
 }  // namespace helpedit

@@ -3,6 +3,7 @@
 #include "helpedit/rich_text_box.h"
 #include "rt/form.h"
 
+class QCloseEvent;
 class QPushButton;
 
 namespace helpedit {
@@ -13,6 +14,9 @@ class Form1 : public rt::Form {
 
   public:
     explicit Form1(QWidget* parent = nullptr);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void Form_Initialize();

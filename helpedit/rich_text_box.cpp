@@ -147,6 +147,8 @@ void RichTextBox::setFileText(const QString& text) {
     }
     cursor.endEditBlock();
     box->setUndoRedoEnabled(true);
+    // The box holds what the file holds.
+    box->setModified(false);
 }
 
 // The paragraphs with their joins. Read block by block: toPlainText() would also turn no-break

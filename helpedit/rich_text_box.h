@@ -18,6 +18,7 @@ class RichTextBox : public QTextEdit {
   public:
     explicit RichTextBox(QWidget* parent = nullptr);
 
+    // Puts the whole text of a file into the box, which then counts as unchanged.
     void setFileText(const QString& text);
     [[nodiscard]] QString fileText() const;
 

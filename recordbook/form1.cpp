@@ -51,6 +51,9 @@ Form1::Form1(QWidget* parent) : rt::Form(parent), Command1(new QButtonGroup(this
     Text2 = new rt::TextBox(this);
     Text2->setObjectName("Text2");
     placeTwips(Text2, 1440, 480, 1335, 495);
+    // The boxes take no more than the record keeps.
+    Text1->setMaxLength(static_cast<int>(decltype(Буфер.Фамилия)::kWidth));
+    Text2->setMaxLength(static_cast<int>(decltype(Буфер.Оценка)::kWidth));
     // A screen reader names each box by the label beside it.
     Label1->setBuddy(Text1);
     Label2->setBuddy(Text2);
@@ -100,6 +103,7 @@ void Form1::Command1_Click(qint16 Index) {
                 ЗаписатьЗапись();
                 --НомерЗаписи;
                 ПоказатьЗапись();
+                ОбъявитьЗапись();
             }
             break;
         case 1:
@@ -109,23 +113,32 @@ void Form1::Command1_Click(qint16 Index) {
                 ЗаписатьЗапись();
                 ++НомерЗаписи;
                 ПоказатьЗапись();
+                ОбъявитьЗапись();
             }
             break;
         case 2:
+            if (!maybeSave()) {
+                break;
+            }
             ++ЧислоЗаписей;
             Буфер.Фамилия = QString();
             Буфер.Оценка = QString();
             rt::put(НомерФайла, ЧислоЗаписей, Буфер);
             НомерЗаписи = ЧислоЗаписей;
             ПоказатьЗапись();
+            ОбъявитьЗапись();
             break;
         case 3:
             ЗаписатьЗапись();
+            announce("Запись сохранена");
             break;
         case 4:
             УдалитьЗапись();
             break;
         case 5:
+            if (!maybeSave()) {
+                break;
+            }
             rt::close(НомерФайла);
             close();
             break;
@@ -137,9 +150,26 @@ void Form1::Command1_Click(qint16 Index) {
 void Form1::closeEvent(QCloseEvent* event) {
     // The close box does what "Закрыть" does; after "Закрыть" the file is closed already.
     if (rt::isOpen(НомерФайла)) {
-        rt::runHandler([this] { rt::close(НомерФайла); });
+        bool closing = true;
+        rt::runHandler([&] {
+            closing = maybeSave();
+            if (closing) {
+                rt::close(НомерФайла);
+            }
+        });
+        if (!closing) {
+            event->ignore();
+            return;
+        }
     }
     rt::Form::closeEvent(event);
+}
+
+bool Form1::maybeSave() {
+    // Typing that the record's fields would not keep (spaces after the text) is no change.
+    const bool typed = Показано.Фамилия != decltype(Показано.Фамилия)(Text1->text()) ||
+                       Показано.Оценка != decltype(Показано.Оценка)(Text2->text());
+    return !typed || rt::maybeSave([this] { ЗаписатьЗапись(); });
 }
 
 void Form1::ПоказатьЗапись() {
@@ -147,12 +177,26 @@ void Form1::ПоказатьЗапись() {
     Text1->setText(rt::trim(Буфер.Фамилия.text()));
     Text2->setText(rt::trim(Буфер.Оценка.text()));
     setWindowTitle(Text1->text());
+    Показано.Фамилия = Text1->text();
+    Показано.Оценка = Text2->text();
 }
 
 void Form1::ЗаписатьЗапись() {
     Буфер.Фамилия = Text1->text();
     Буфер.Оценка = Text2->text();
     rt::put(НомерФайла, НомерЗаписи, Буфер);
+    Показано = Буфер;
+}
+
+void Form1::ОбъявитьЗапись() {
+    QStringList said;
+    for (const QString& field : {Text1->text(), Text2->text()}) {
+        if (!field.isEmpty()) {
+            said << field;
+        }
+    }
+    said << QStringLiteral("запись %1 из %2").arg(НомерЗаписи).arg(ЧислоЗаписей);
+    announce(said.join(QStringLiteral(", ")));
 }
 
 void Form1::УдалитьЗапись() {
@@ -185,6 +229,7 @@ void Form1::УдалитьЗапись() {
     // As at start-up, the count never falls below 1: the only record gives way to a blank one.
     ЧислоЗаписей = std::max(ЧислоЗаписей - 1, 1);
     ПоказатьЗапись();
+    ОбъявитьЗапись();
 }
 
 }  // namespace recordbook

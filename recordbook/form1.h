@@ -30,6 +30,11 @@ class Form1 : public rt::Form {
     void ПоказатьЗапись();
     void ЗаписатьЗапись();
     void УдалитьЗапись();
+    // What typing would be lost: asked where the boxes differ from the record, Yes stores them.
+    // False where the answer is Cancel.
+    bool maybeSave();
+    // Tells a screen reader user the record on show and its place.
+    void ОбъявитьЗапись();
 
     QButtonGroup* Command1;
     QLabel* Label1 = nullptr;
@@ -38,6 +43,8 @@ class Form1 : public rt::Form {
     rt::TextBox* Text2 = nullptr;
 
     students::Студент Буфер;
+    // What the boxes held when the record was last shown or stored: anything else is typing.
+    students::Студент Показано;
     qint32 ДлинаЗаписи = 0;
     qint32 НомерЗаписи = 0;
     qint32 ЧислоЗаписей = 0;

@@ -15,4 +15,8 @@ QString path();
 // width, 30 bytes with the line end.
 void writeLine(qint16 number, const students::Студент& student);
 
+// What a screen reader says of the input boxes that ask for student `index` (from 0) of the
+// `count` a run asks for: "студент 2 из 5".
+QString whichStudent(int index, int count);
+
 }  // namespace roster

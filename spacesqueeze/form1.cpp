@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "rt/counted.h"
 #include "rt/files.h"
 #include "rt/filesystem.h"
 #include "rt/paths.h"
@@ -53,6 +54,11 @@ void Form1::Form_Load() {
 
     rt::copyReplacing(target, source);
     rt::remove(target);
+
+    // The window shows nothing of it; a screen reader reads what was done with the window.
+    setAccessibleDescription(
+        QStringLiteral("Game.txt: %1 → %2, пробелы сжаты")
+            .arg(rt::counted(sourceLength, rt::kBytes), rt::counted(writePosition, rt::kBytes)));
 }
 
 }  // namespace spacesqueeze

@@ -1,7 +1,12 @@
 #include "form1.h"
 
+#include "rt/counted.h"
 #include "rt/files.h"
+#include "rt/filesystem.h"
+#include "rt/paths.h"
 #include "rt/sequential.h"
+
+#include <QFileInfo>
 
 namespace printdemo {
 
@@ -17,6 +22,12 @@ void Form1::Form_Load() {
     rt::print(1, {});
     rt::print(1, {"Зона 1", rt::NextZone{}, "Зона 2", rt::Spaces{3}, "3 пробела"});
     rt::close(1);
+
+    // The window shows nothing of it; a screen reader reads what was written with the window.
+    setAccessibleDescription(QStringLiteral("%1: записано %2, %3")
+                                 .arg(QFileInfo(rt::hostPath("C:\\Новый")).absoluteFilePath(),
+                                      rt::counted(3, rt::kLines),
+                                      rt::counted(rt::fileLength("C:\\Новый"), rt::kBytes)));
 }
 
 }  // namespace printdemo

@@ -1,8 +1,12 @@
 #include "form1.h"
 
+#include "rt/counted.h"
 #include "rt/files.h"
+#include "rt/filesystem.h"
+#include "rt/paths.h"
 #include "rt/sequential.h"
 
+#include <QFileInfo>
 #include <QVariant>
 
 namespace writedemo {
@@ -21,6 +25,12 @@ void Form1::Form_Load() {
     QVariant Значение = 1;
     rt::write(1, {"Число", Значение});
     rt::close(1);
+
+    // The window shows nothing of it; a screen reader reads what was written with the window.
+    setAccessibleDescription(QStringLiteral("%1: записано %2, %3")
+                                 .arg(QFileInfo(rt::hostPath("ЕщеПример")).absoluteFilePath(),
+                                      rt::counted(3, rt::kLines),
+                                      rt::counted(rt::fileLength("ЕщеПример"), rt::kBytes)));
 }
 
 }  // namespace writedemo

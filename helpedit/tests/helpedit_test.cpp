@@ -2,6 +2,7 @@
 
 #include "rt/codepage.h"
 #include "rt/detail/statements/file_table.h"
+#include "rt/dialogs.h"
 #include "rt/files.h"
 #include "rt/program.h"
 #include "rt/test_support.h"
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -105,6 +107,68 @@ TEST_F(HelpEditTest, TypedEditIsSavedInWindows1251) {
     type(text, QStringLiteral("строка"));
     save(*form);
     EXPECT_EQ(bytesOf("help.txt"), cp1251("Справка\r\nНажмите «Сохранить»\r\nЕщё\nстрока\r\n"));
+}
+
+// Closing with typing not yet saved asks: Yes saves as "Сохранить" does and closes, No closes and
+// leaves the file as it was, Cancel keeps the window and the typing.
+TEST_F(HelpEditTest, ClosingWithTypingAsksAndDoesWhatTheAnswerSays) {
+    struct Case {
+        const char* answer;
+        int result;
+        bool closes;
+        QByteArray file;
+    };
+    const std::vector<Case> cases{
+        {"Да", rt::kYes, true, cp1251("Справка!\r\n")},
+        {"Нет", rt::kNo, true, cp1251("Справка")},
+        {"Отмена", rt::kCancel, false, cp1251("Справка")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        writeFile("help.txt", cp1251("Справка"));
+        auto form = openForm();
+        form->show();
+        QTest::keyClick(box(*form), Qt::Key_End, Qt::ControlModifier);
+        type(box(*form), "!");
+        const size_t before = dialogs_.messages().size();
+        dialogs_.answerMessages({c.result});
+        EXPECT_EQ(form->close(), c.closes);
+        ASSERT_EQ(dialogs_.messages().size(), before + 1);
+        EXPECT_EQ(dialogs_.messages().back(), "Сохранить изменения?");
+        EXPECT_EQ(dialogs_.shown().back().style, rt::kYesNoCancel + rt::kExclamation);
+        EXPECT_EQ(bytesOf("help.txt"), c.file);
+        EXPECT_EQ(box(*form)->toPlainText(), "Справка!");
+    }
+}
+
+// With nothing to lose, closing asks nothing: a text as loaded, typing taken back by undo, or a
+// text just saved.
+TEST_F(HelpEditTest, WithNothingTypedClosingAsksNothing) {
+    const std::vector<std::pair<const char*, std::function<void(helpedit::Form1&)>>> cases{
+        {"as loaded", [](helpedit::Form1&) {}},
+        {"typing undone",
+         [](helpedit::Form1& form) {
+             type(box(form), "abc");
+             QTest::keyClick(box(form), Qt::Key_Z, Qt::ControlModifier);
+         }},
+        {"saved",
+         [](helpedit::Form1& form) {
+             type(box(form), "abc");
+             save(form);
+         }},
+    };
+    for (const auto& [name, act] : cases) {
+        // A line too long for one paragraph goes in as several, marked as they go in.
+        for (const QByteArray& text : {cp1251("Справка\r\nстрока"), QByteArray(3000, 'x')}) {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(text.size()) + " bytes");
+            writeFile("help.txt", text);
+            auto form = openForm();
+            form->show();
+            act(*form);
+            EXPECT_TRUE(form->close());
+            EXPECT_TRUE(dialogs_.shown().empty());
+        }
+    }
 }
 
 TEST_F(HelpEditTest, MissingFileEndsStartUpWithTheReport) {

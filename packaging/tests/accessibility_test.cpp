@@ -1,6 +1,8 @@
 // What a screen reader meets in every program's window, and in the message and input boxes: each
-// control's accessible role, name and label, as Qt's accessibility layer hands them to it.
+// control's accessible role, name, label and description, as Qt's accessibility layer hands them
+// to it.
 #include "packaging/windows/program_windows.h"
+#include "program_window_test.h"
 #include "recordbook/form1.h"
 #include "window_checks.h"
 
@@ -8,10 +10,13 @@
 #include "rt/paths.h"
 #include "rt/test_support.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMetaEnum>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -31,6 +36,8 @@ struct Readable {
     QString name;
     // The control whose label it is read with, if any.
     QString labelledBy;
+    // Read after the name; "%1" stands for the program folder.
+    QString description = {};
 
     bool operator==(const Readable&) const = default;
 };
@@ -39,6 +46,9 @@ void PrintTo(const Readable& readable, std::ostream* out) {
     *out << readable.role.toStdString() << " \"" << readable.name.toStdString() << '"';
     if (!readable.labelledBy.isEmpty()) {
         *out << " labelled by " << readable.labelledBy.toStdString();
+    }
+    if (!readable.description.isEmpty()) {
+        *out << " described as \"" << readable.description.toStdString() << '"';
     }
 }
 
@@ -69,9 +79,13 @@ const std::map<QString, Controls>& expectedControls() {
          {{"window", {"Window", "Файл последовательного доступа", ""}},
           {"RichTextBox1", {"EditableText", "Текст справки", ""}},
           {"Command1", {"Button", "Сохранить", ""}}}},
-        {"spacesqueeze", {{"window", {"Window", "Form1", ""}}}},
-        {"printdemo", {{"window", {"Window", "Form1", ""}}}},
-        {"writedemo", {{"window", {"Window", "Form1", ""}}}},
+        // The programs that do their work at start-up say what they did.
+        {"spacesqueeze",
+         {{"window", {"Window", "Form1", "", "Game.txt: 233 байта → 197 байт, пробелы сжаты"}}}},
+        {"printdemo",
+         {{"window", {"Window", "Form1", "", "%1/Новый: записано 3 строки, 42 байта"}}}},
+        {"writedemo",
+         {{"window", {"Window", "Form1", "", "%1/ЕщеПример: записано 3 строки, 59 байт"}}}},
     };
     return kExpected;
 }
@@ -92,7 +106,8 @@ Readable readableOf(QAccessibleInterface& control, const QWidget* window) {
     for (const auto& [label, relation] : control.relations(QAccessible::Label)) {
         labels << nameOf(label->object(), window);
     }
-    return {roleOf(control), control.text(QAccessible::Name), labels.join(u',')};
+    return {roleOf(control), control.text(QAccessible::Name), labels.join(u','),
+            control.text(QAccessible::Description)};
 }
 
 // The window and every control a screen reader finds in it.
@@ -134,7 +149,11 @@ class AccessibilityTest : public rt::testing::ProgramFolderTest,
 
 TEST_P(AccessibilityTest, EveryControlIsReadable) {
     const Controls controls = readableControls(window_.get());
-    EXPECT_EQ(controls, expectedControls().at(GetParam().name));
+    Controls expected = expectedControls().at(GetParam().name);
+    for (auto& [control, readable] : expected) {
+        readable.description.replace(QStringLiteral("%1"), folder_.path());
+    }
+    EXPECT_EQ(controls, expected);
     for (const auto& [control, readable] : controls) {
         EXPECT_FALSE(readable.name.isEmpty()) << control.toStdString() << " has no name";
     }
@@ -148,15 +167,16 @@ TEST_F(UntitledWindowTest, IsNamedAsItsTitleBarShowsIt) {
     window.show();
     ASSERT_TRUE(window.windowTitle().isEmpty());
     EXPECT_EQ(readableControls(&window).at("window"),
-              (Readable{"Window", QGuiApplication::applicationDisplayName(), ""}));
+              (Readable{"Window", QGuiApplication::applicationDisplayName(), "", ""}));
 }
 
-// What a screen reader reads of a box: its role, name and text, and each control in it that has a
-// name, with its label.
+// What a screen reader reads of a box: its role, name, text and description, and each control in
+// it that has a name, with its label.
 struct BoxReading {
     QString role;
     QString name;
     QString text;
+    QString description;
     QStringList controls;
 
     bool operator==(const BoxReading&) const = default;
@@ -164,7 +184,8 @@ struct BoxReading {
 
 void PrintTo(const BoxReading& box, std::ostream* out) {
     *out << box.role.toStdString() << " \"" << box.name.toStdString() << "\" \""
-         << box.text.toStdString() << "\" [" << box.controls.join(u"; ").toStdString() << ']';
+         << box.text.toStdString() << "\" \"" << box.description.toStdString() << "\" ["
+         << box.controls.join(u"; ").toStdString() << ']';
 }
 
 void readControls(QAccessibleInterface& parent, QStringList& controls) {
@@ -195,6 +216,7 @@ BoxReading readBox(const std::function<void()>& show, const QString& answer) {
         reading = {roleOf(readable),
                    readable.text(QAccessible::Name),
                    readable.text(QAccessible::Value),
+                   readable.text(QAccessible::Description),
                    {}};
         readControls(readable, reading.controls);
         for (QPushButton* button : box->findChildren<QPushButton*>()) {
@@ -213,18 +235,109 @@ TEST(BoxAccessibility, MessageAndInputBoxesReadTheirTexts) {
               (BoxReading{"AlertMessage",
                           program,
                           "Это первая запись",
+                          "",
                           {"StaticText Это первая запись", "Button ОК"}}));
     EXPECT_EQ(readBox([] { rt::msgBox("Удалить запись?", rt::kYesNo + rt::kCritical); }, "Нет"),
               (BoxReading{"AlertMessage",
                           program,
                           "Удалить запись?",
+                          "",
                           {"StaticText Удалить запись?", "Button Да", "Button Нет"}}));
-    EXPECT_EQ(readBox([] { rt::inputBox("Фамилия"); }, "Отмена"),
+    EXPECT_EQ(readBox([] { rt::maybeSave([] {}); }, "Отмена"),
+              (BoxReading{"AlertMessage",
+                          program,
+                          "Сохранить изменения?",
+                          "",
+                          {"StaticText Сохранить изменения?", "Button Да", "Button Нет",
+                           "Button Отмена"}}));
+    // The student an input box asks for is read with it, and shows nowhere.
+    EXPECT_EQ(readBox([] { rt::inputBox("Фамилия", "студент 2 из 5"); }, "Отмена"),
               (BoxReading{"Dialog",
                           program,
                           "",
+                          "студент 2 из 5",
                           {"StaticText Фамилия", "EditableText Фамилия labelled by Фамилия",
                            "Button ОК", "Button Отмена"}}));
+}
+
+// A program's window as a user has it, shown and active.
+class ActiveWindowTest : public window_tests::ProgramWindowTest {
+  protected:
+    QWidget& activeWindow(const QString& program) {
+        const auto& windows = desktop::programWindows();
+        const auto found =
+            std::find_if(windows.begin(), windows.end(),
+                         [&program](const desktop::ProgramWindow& w) { return w.name == program; });
+        QWidget& window = open(*found);
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        return window;
+    }
+    static QWidget& control(QWidget& window, const QString& name) {
+        return *window_tests::controlNamed(window, name);
+    }
+    static QString descriptionOf(QWidget& control) {
+        return QAccessible::queryAccessibleInterface(&control)->text(QAccessible::Description);
+    }
+};
+
+// A click that shows another record, stores one or saves the help text is said by the control
+// clicked, which has the focus, as its description until the focus leaves it.
+TEST_F(ActiveWindowTest, AClickSaysWhatItChangedUntilTheFocusMoves) {
+    struct Step {
+        QString button;
+        QString said;
+    };
+    const std::vector<Step> steps{
+        {"Command1(1)", "Белова, 4, запись 2 из 3"},
+        {"Command1(1)", "Васильев, 3, запись 3 из 3"},
+        {"Command1(0)", "Белова, 4, запись 2 из 3"},
+        {"Command1(3)", "Запись сохранена"},
+        {"Command1(2)", "запись 4 из 4"},
+        // Deleting the blank record, then Белова: each shows the record before it.
+        {"Command1(4)", "Васильев, 3, запись 3 из 3"},
+        {"Command1(0)", "Белова, 4, запись 2 из 3"},
+        {"Command1(4)", "Абрамов, 5, запись 1 из 2"},
+    };
+    QWidget& book = activeWindow("recordbook");
+    dialogs_.answerMessages({rt::kYes, rt::kYes});
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.button.toStdString());
+        QWidget& clicked = control(book, step.button);
+        clicked.setFocus();
+        QTest::keyClick(&clicked, Qt::Key_Space);
+        EXPECT_EQ(descriptionOf(clicked), step.said);
+    }
+    control(book, "Text1").setFocus();
+    EXPECT_EQ(descriptionOf(control(book, steps.back().button)), "");
+    EXPECT_EQ(descriptionOf(control(book, "Text1")), "");
+
+    QWidget& editor = activeWindow("helpedit");
+    QWidget& save = control(editor, "Command1");
+    save.setFocus();
+    QTest::keyClick(&save, Qt::Key_Space);
+    EXPECT_EQ(descriptionOf(save), "Справка сохранена");
+}
+
+// A screen reader that builds what it reads from the runs of the text's attributes reads a text
+// box whole: the run at each character holds it. The record book's boxes and an input box's.
+TEST_F(ActiveWindowTest, EachCharacterOfATextBoxLiesInItsRunOfAttributes) {
+    QWidget& book = activeWindow("recordbook");
+    QLineEdit inputBoxText("Б");
+    for (QWidget* box :
+         {&control(book, "Text1"), &control(book, "Text2"), static_cast<QWidget*>(&inputBoxText)}) {
+        QAccessibleTextInterface& text =
+            *QAccessible::queryAccessibleInterface(box)->textInterface();
+        SCOPED_TRACE(text.text(0, text.characterCount()).toStdString());
+        ASSERT_GT(text.characterCount(), 0);
+        for (int offset = 0; offset < text.characterCount(); ++offset) {
+            int start = -1;
+            int end = -1;
+            text.attributes(offset, &start, &end);
+            EXPECT_TRUE(start <= offset && offset < end)
+                << "offset " << offset << " in a run from " << start << " to " << end;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, AccessibilityTest,

@@ -74,7 +74,7 @@ TEST_F(WindowChecks, FailOnAWindowBrokenInTheWayTheyLookFor) {
          },
          showsItsTextsAndEachFits},
         {"a text too long for its box", "recordbook",
-         [](QWidget& w) { control<QLineEdit>(w, "Text2").setText("Удовлетворительно"); },
+         [](QWidget& w) { control<QLineEdit>(w, "Text1").setText("Александровская-Кузн"); },
          showsItsTextsAndEachFits},
         {"an accelerator", "recordbook",
          [](QWidget& w) { control<QAbstractButton>(w, "Command1(0)").setText("&Назад"); },

@@ -1,6 +1,7 @@
 #include "record_book_test.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QTimer>
 #include <QWindow>
@@ -81,22 +82,95 @@ TEST_F(RecordBookCommands, MovingStoresTheBoxesIntoTheRecordLeft) {
     EXPECT_EQ(shown(), (Shown{"Смирнов", "2", "Смирнов"}));
 }
 
-TEST_F(RecordBookCommands, NewRecordDiscardsTheTypingAndAddsABlankOneAtTheEnd) {
+// "Новая запись" discards typing only when told to: No adds the blank record as before, Yes
+// stores the typing first as "Записать" does, Cancel changes nothing.
+TEST_F(RecordBookCommands, NewRecordAsksBeforeDiscardingTheTyping) {
+    struct Case {
+        const char* answer;
+        int result;
+        QByteArray file;
+        Shown shown;
+    };
+    const QByteArray blank = record("", "");
+    const std::vector<Case> cases{
+        {"Нет", rt::kNo, kThreeRecords + blank, {"", "", ""}},
+        {"Да", rt::kYes, record("Орлов", "3") + kPetrov + kSidorov + blank, {"", "", ""}},
+        {"Отмена", rt::kCancel, kThreeRecords, {"Орлов", "3", "Иванов"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        writeFile(kRecordFile, kThreeRecords);
+        start();
+        type("Text1", "Орлов");
+        type("Text2", "3");
+        const size_t before = dialogs_.shown().size();
+        dialogs_.answerMessages({c.result});
+        click(2);
+        ASSERT_EQ(dialogs_.shown().size(), before + 1);
+        EXPECT_EQ(dialogs_.shown().back().text, "Сохранить изменения?");
+        EXPECT_EQ(dialogs_.shown().back().style, rt::kYesNoCancel + rt::kExclamation);
+        EXPECT_EQ(bytesOf(kRecordFile), c.file);
+        EXPECT_EQ(shown(), c.shown);
+    }
+    // After No, the new record is the last, with the old last before it.
     writeFile(kRecordFile, kThreeRecords);
     start();
     type("Text1", "Орлов");
-    type("Text2", "3");
+    dialogs_.answerMessages({rt::kNo});
     click(2);
-    EXPECT_EQ(bytesOf(kRecordFile), kThreeRecords + QByteArray(23, ' '));
-    EXPECT_EQ(shown(), (Shown{"", "", ""}));
     EXPECT_EQ(recordsToLast(), 1);
     click(0);
     EXPECT_EQ(shown(), (Shown{"Сидоров", "3", "Сидоров"}));
 }
 
-// Both ways of closing, inside the program's own event loop: the file is closed once, the boxes
-// are not stored, and the program ends.
-TEST_F(RecordBookCommands, CloseButtonAndCloseBoxEndTheProgramWithoutStoring) {
+// Where the boxes hold what the record on show holds, nothing is lost and nothing is asked: not
+// after the same text is typed again, or spaces after it, which the record does not keep, nor
+// once the typing is stored.
+TEST_F(RecordBookCommands, WithNothingTypedNothingIsAsked) {
+    const std::vector<std::pair<const char*, std::function<void()>>> cases{
+        {"nothing typed", [] {}},
+        {"the same surname typed again", [this] { type("Text1", "Иванов"); }},
+        {"spaces after the grade", [this] { type("Text2", "5  "); }},
+        {"typing stored by Записать",
+         [this] {
+             type("Text1", "Орлов");
+             click(3);
+         }},
+        {"typing stored by Далее, and back",
+         [this] {
+             type("Text1", "Орлов");
+             click(1);
+             click(0);
+         }},
+    };
+    for (const auto& [name, act] : cases) {
+        SCOPED_TRACE(name);
+        writeFile(kRecordFile, kThreeRecords);
+        start();
+        act();
+        click(2);
+        click(5);
+        EXPECT_TRUE(dialogs_.shown().empty());
+        EXPECT_FALSE(form_->isVisible());
+    }
+}
+
+TEST_F(RecordBookCommands, TheBoxesTakeNoMoreThanTheRecordKeeps) {
+    start();
+    type("Text1", "Александровская-Кузнецова");
+    type("Text2", "Новиков");
+    EXPECT_EQ(shown(), (Shown{"Александровская-Кузн", "Нов", ""}));
+    QApplication::clipboard()->setText("Новикова-Александровская");
+    type("Text2", "");
+    QTest::keyClick(box("Text2"), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box("Text2")->text(), "Нов");
+}
+
+// Both ways of closing, inside the program's own event loop. With typing, closing asks: No ends
+// the program without storing, as before; Yes stores the boxes as "Записать" does, then ends it;
+// Cancel keeps the window and its file as they were, and the next close goes on. The file is
+// closed once.
+TEST_F(RecordBookCommands, ClosingWithTypingAsksAndDoesWhatTheAnswerSays) {
     const std::vector<std::pair<const char*, std::function<void(Form1&)>>> ways{
         {"Закрыть", [this](Form1&) { click(5); }},
         {"close box",
@@ -105,30 +179,55 @@ TEST_F(RecordBookCommands, CloseButtonAndCloseBoxEndTheProgramWithoutStoring) {
              QCoreApplication::sendEvent(window.windowHandle(), &event);
          }},
     };
-    for (const auto& [name, closeWindow] : ways) {
-        SCOPED_TRACE(name);
-        writeFile(kRecordFile, kThreeRecords);
-        qint16 number = rt::freeFile();
-        bool openAfterClosing = true;
-        QTimer::singleShot(0, [&, &closeWindow = closeWindow] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (auto* book = qobject_cast<Form1*>(window); book && book->isVisible()) {
-                    form_ = book;
-                }
+    struct Answer {
+        const char* name;
+        std::vector<int> results;
+        QByteArray stored;
+    };
+    const std::vector<Answer> answers{
+        {"Нет", {rt::kNo}, kThreeRecords},
+        {"Да", {rt::kYes}, record("Орлов", "5") + kPetrov + kSidorov},
+        {"Отмена, then Нет", {rt::kCancel, rt::kNo}, kThreeRecords},
+    };
+    for (const auto& [way, closeWindow] : ways) {
+        for (const Answer& answer : answers) {
+            SCOPED_TRACE(std::string(way) + ", " + answer.name);
+            writeFile(kRecordFile, kThreeRecords);
+            const size_t before = dialogs_.messages().size();
+            for (int result : answer.results) {
+                dialogs_.answerMessages({result});
             }
-            EXPECT_TRUE(rt::files().isOpen(number));
-            type("Text1", "Орлов");
-            closeWindow(*form_);
-            openAfterClosing = rt::files().isOpen(number);
-        });
-        QTimer stuck;
-        stuck.callOnTimeout([] { QCoreApplication::exit(99); });
-        stuck.start(30000);
+            qint16 number = rt::freeFile();
+            bool openAfterClosing = true;
+            QTimer::singleShot(0, [&, &closeWindow = closeWindow] {
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    if (auto* book = qobject_cast<Form1*>(window); book && book->isVisible()) {
+                        form_ = book;
+                    }
+                }
+                EXPECT_TRUE(rt::files().isOpen(number));
+                type("Text1", "Орлов");
+                for (size_t i = 1; i < answer.results.size(); ++i) {
+                    closeWindow(*form_);
+                    EXPECT_TRUE(form_->isVisible());
+                    EXPECT_TRUE(rt::files().isOpen(number));
+                    EXPECT_EQ(shown(), (Shown{"Орлов", "5", "Иванов"}));
+                }
+                closeWindow(*form_);
+                openAfterClosing = rt::files().isOpen(number);
+            });
+            QTimer stuck;
+            stuck.callOnTimeout([] { QCoreApplication::exit(99); });
+            stuck.start(30000);
 
-        EXPECT_EQ(rt::runForm<Form1>(), 0);
-        EXPECT_FALSE(openAfterClosing);
-        EXPECT_TRUE(dialogs_.shown().empty());
-        EXPECT_EQ(bytesOf(kRecordFile), kThreeRecords);
+            EXPECT_EQ(rt::runForm<Form1>(), 0);
+            EXPECT_FALSE(openAfterClosing);
+            const std::vector<QString> messages = dialogs_.messages();
+            EXPECT_EQ(std::vector<QString>(messages.begin() + static_cast<ptrdiff_t>(before),
+                                           messages.end()),
+                      std::vector<QString>(answer.results.size(), "Сохранить изменения?"));
+            EXPECT_EQ(bytesOf(kRecordFile), answer.stored);
+        }
     }
 }
 

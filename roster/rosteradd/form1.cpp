@@ -16,8 +16,9 @@ Form1::Form1(QWidget* parent) : rt::Form(parent) {
 void Form1::Form_Load() {
     rt::open(roster::path(), rt::Mode::Append, 1);
     for (int i = 0; i < 3; ++i) {
-        ТекущийСтудент.Фамилия = rt::inputBox("Введите фамилию");
-        ТекущийСтудент.Оценка = rt::inputBox("Введите оценку");
+        const QString which = roster::whichStudent(i, 3);
+        ТекущийСтудент.Фамилия = rt::inputBox("Введите фамилию", which);
+        ТекущийСтудент.Оценка = rt::inputBox("Введите оценку", which);
         roster::writeLine(1, ТекущийСтудент);
     }
     rt::close(1);

@@ -5,9 +5,8 @@
 
 #include "rt/dialogs.h"
 #include "rt/files.h"
+#include "rt/list_box.h"
 #include "rt/sequential.h"
-
-#include <QListWidget>
 
 #include <array>
 
@@ -21,7 +20,7 @@ constexpr int kGradeTabStopTwips = 1440;
 
 }  // namespace
 
-Form1::Form1(QWidget* parent) : rt::Form(parent), List1(new QListWidget(this)) {
+Form1::Form1(QWidget* parent) : rt::Form(parent), List1(new rt::ListBox(this)) {
     setClientSizeTwips(4680, 3195);
     List1->setObjectName("List1");
     placeTwips(List1, 480, 600, 2175, 1035);
@@ -36,8 +35,9 @@ Form1::Form1(QWidget* parent) : rt::Form(parent), List1(new QListWidget(this)) {
 void Form1::Form_Load() {
     rt::open(roster::path(), rt::Mode::Output, 1);
     for (int i = 0; i < 5; ++i) {
-        ТекущийСтудент.Фамилия = rt::inputBox("Фамилия");
-        ТекущийСтудент.Оценка = rt::inputBox("Оценка");
+        const QString which = roster::whichStudent(i, 5);
+        ТекущийСтудент.Фамилия = rt::inputBox("Фамилия", which);
+        ТекущийСтудент.Оценка = rt::inputBox("Оценка", which);
         roster::writeLine(1, ТекущийСтудент);
     }
     rt::close(1);

@@ -4,7 +4,9 @@
 
 #include "rt/form.h"
 
-class QListWidget;
+namespace rt {
+class ListBox;
+}
 
 namespace rostermake {
 
@@ -19,7 +21,7 @@ class Form1 : public rt::Form {
   private:
     void Form_Load();
 
-    QListWidget* List1;
+    rt::ListBox* List1;
 
     students::Студент ТекущийСтудент;
 };

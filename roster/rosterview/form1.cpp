@@ -3,13 +3,12 @@
 #include "roster/roster_file.h"
 
 #include "rt/files.h"
+#include "rt/list_box.h"
 #include "rt/sequential.h"
-
-#include <QListWidget>
 
 namespace rosterview {
 
-Form1::Form1(QWidget* parent) : rt::Form(parent), List1(new QListWidget(this)) {
+Form1::Form1(QWidget* parent) : rt::Form(parent), List1(new rt::ListBox(this)) {
     setClientSizeTwips(4680, 3195);
     List1->setObjectName("List1");
     placeTwips(List1, 720, 720, 2655, 1425);

@@ -2,7 +2,9 @@
 
 #include "rt/form.h"
 
-class QListWidget;
+namespace rt {
+class ListBox;
+}
 
 namespace rosterview {
 
@@ -16,7 +18,7 @@ class Form1 : public rt::Form {
   private:
     void Form_Load();
 
-    QListWidget* List1;
+    rt::ListBox* List1;
 };
 
 }  // namespace rosterview

@@ -53,12 +53,32 @@ inline QStringList itemsOf(const QWidget& form) {
     return items;
 }
 
+// What a screen reader reads with each of the two boxes that ask for a student, of `count`:
+// "студент 1 из 5" twice, "студент 2 из 5" twice ...
+inline std::vector<QString> studentsAskedFor(int count) {
+    std::vector<QString> said;
+    for (int student = 1; student <= count; ++student) {
+        said.insert(said.end(), 2, QStringLiteral("студент %1 из %2").arg(student).arg(count));
+    }
+    return said;
+}
+
 class RosterTest : public rt::testing::ProgramFolderTest {
   protected:
     void answer(const std::vector<Typed>& students) {
         for (const Typed& student : students) {
             dialogs_.answerInputs({student.surname, student.grade});
         }
+    }
+    // The descriptions of the input boxes shown so far, in order.
+    [[nodiscard]] std::vector<QString> inputDescriptions() const {
+        std::vector<QString> descriptions;
+        for (const auto& box : dialogs_.shown()) {
+            if (box.kind == rt::testing::ScriptedDialogs::Shown::Kind::Input) {
+                descriptions.push_back(box.description);
+            }
+        }
+        return descriptions;
     }
 };
 

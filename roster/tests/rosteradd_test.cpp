@@ -64,6 +64,7 @@ TEST_F(RosteraddTest, AppendsAfterRostermakeAndRosterviewListsTheNewOnesLast) {
 TEST_F(RosteraddTest, MissingRosterIsCreatedWithThreeLines) {
     addToRoster(kThree);
     EXPECT_EQ(dialogs_.inputs(), expectedPrompts());
+    EXPECT_EQ(inputDescriptions(), studentsAskedFor(3));
     EXPECT_EQ(bytesOf(kRoster), rosterOf(kThree));
     EXPECT_EQ(bytesOf(kRoster).size(), 90);
 }

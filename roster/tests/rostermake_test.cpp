@@ -40,6 +40,7 @@ TEST_F(RostermakeTest, FiveStudentsMakeTheRosterAndTheList) {
     EXPECT_EQ(dialogs_.inputs(),
               (std::vector<QString>{"Фамилия", "Оценка", "Фамилия", "Оценка", "Фамилия", "Оценка",
                                     "Фамилия", "Оценка", "Фамилия", "Оценка"}));
+    EXPECT_EQ(inputDescriptions(), studentsAskedFor(5));
     const QByteArray roster = bytesOf(kRoster);
     ASSERT_EQ(roster.size(), 150);
     EXPECT_EQ(roster.first(30), cp1251("\"Иванов              \",\"5  \"\r\n"));
