@@ -6,8 +6,6 @@
 #include "rt/paths.h"
 #include "rt/sequential.h"
 
-#include <QFileInfo>
-
 namespace printdemo {
 
 Form1::Form1(QWidget* parent) : rt::Form(parent) {
@@ -25,8 +23,7 @@ void Form1::Form_Load() {
 
     // The window shows nothing of it; a screen reader reads what was written with the window.
     setAccessibleDescription(QStringLiteral("%1: записано %2, %3")
-                                 .arg(QFileInfo(rt::hostPath("C:\\Новый")).absoluteFilePath(),
-                                      rt::counted(3, rt::kLines),
+                                 .arg(rt::shownPath("C:\\Новый"), rt::counted(3, rt::kLines),
                                       rt::counted(rt::fileLength("C:\\Новый"), rt::kBytes)));
 }
 

@@ -6,7 +6,6 @@
 #include "rt/paths.h"
 #include "rt/sequential.h"
 
-#include <QFileInfo>
 #include <QVariant>
 
 namespace writedemo {
@@ -28,8 +27,7 @@ void Form1::Form_Load() {
 
     // The window shows nothing of it; a screen reader reads what was written with the window.
     setAccessibleDescription(QStringLiteral("%1: записано %2, %3")
-                                 .arg(QFileInfo(rt::hostPath("ЕщеПример")).absoluteFilePath(),
-                                      rt::counted(3, rt::kLines),
+                                 .arg(rt::shownPath("ЕщеПример"), rt::counted(3, rt::kLines),
                                       rt::counted(rt::fileLength("ЕщеПример"), rt::kBytes)));
 }
 

@@ -74,7 +74,6 @@ const std::map<QString, Controls>& expectedControls() {
          {{"window", {"Window", "Form1", ""}}, {"List1", {"List", "Список группы", ""}}}},
         {"rosterview",
          {{"window", {"Window", "Form1", ""}}, {"List1", {"List", "Строки файла группы", ""}}}},
-        {"rosteradd", {{"window", {"Window", "Form1", ""}}}},
         {"helpedit",
          {{"window", {"Window", "Файл последовательного доступа", ""}},
           {"RichTextBox1", {"EditableText", "Текст справки", ""}},
@@ -82,6 +81,9 @@ const std::map<QString, Controls>& expectedControls() {
         // The programs that do their work at start-up say what they did.
         {"spacesqueeze",
          {{"window", {"Window", "Form1", "", "Game.txt: 233 байта → 197 байт, пробелы сжаты"}}}},
+        {"rosteradd",
+         {{"window",
+           {"Window", "Form1", "", "%1/ГруппаЭкономистов: добавлено 3 строки, в файле 240 байт"}}}},
         {"printdemo",
          {{"window", {"Window", "Form1", "", "%1/Новый: записано 3 строки, 42 байта"}}}},
         {"writedemo",

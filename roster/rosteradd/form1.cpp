@@ -2,8 +2,11 @@
 
 #include "roster/roster_file.h"
 
+#include "rt/counted.h"
 #include "rt/dialogs.h"
 #include "rt/files.h"
+#include "rt/filesystem.h"
+#include "rt/paths.h"
 
 namespace rosteradd {
 
@@ -22,6 +25,11 @@ void Form1::Form_Load() {
         roster::writeLine(1, ТекущийСтудент);
     }
     rt::close(1);
+
+    // The window shows nothing of it; a screen reader reads what was added with the window.
+    setAccessibleDescription(QStringLiteral("%1: добавлено %2, в файле %3")
+                                 .arg(rt::shownPath(roster::path()), rt::counted(3, rt::kLines),
+                                      rt::counted(rt::fileLength(roster::path()), rt::kBytes)));
 }
 
 }  // namespace rosteradd

@@ -9,6 +9,10 @@ namespace rt {
 // found"; a name without a directory stays relative to the current directory.
 [[nodiscard]] QString hostPath(const QString& programPath);
 
+// The host path of `programPath` as a person is to read it: absolute, and a byte that is not
+// UTF-8 as an escape ("\xFF"), as the reports show it.
+[[nodiscard]] QString shownPath(const QString& programPath);
+
 // The folder that holds the running program, where it keeps its data files; for programs
 // installed for all users, the user's own folder (program_folder.h).
 [[nodiscard]] QString programDirectory();

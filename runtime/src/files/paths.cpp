@@ -54,6 +54,10 @@ QString hostPath(const QString& programPath) {
     return home + QLatin1Char('/') + rest;
 }
 
+QString shownPath(const QString& programPath) {
+    return displayedName(absolutePath(hostPath(programPath)));
+}
+
 QString programDirectory() {
     if (!programDirectoryOverride().isEmpty()) {
         return programDirectoryOverride();
