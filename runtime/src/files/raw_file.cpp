@@ -26,16 +26,36 @@ bool stillNamed(const QString& path, const struct stat& info) {
 // How often a name that another program keeps replacing is opened again.
 constexpr int kOpenAttempts = 10;
 
+// Opens `name` with `flags`. An open that may create the file creates it exclusively, so that
+// `created` tells whether this open made it; where a file of that name is there, that one opens.
+int openTellingCreated(const QByteArray& name, int flags, bool& created) {
+    for (int attempt = 1;; ++attempt) {
+        created = (flags & O_CREAT) != 0;
+        int fd = sys::open(name, created ? flags | O_EXCL : flags, 0666);
+        if (fd < 0 && created && errno == EEXIST) {
+            created = false;
+            fd = sys::open(name, flags & ~O_CREAT, 0666);
+            // Removed between the two opens: the next one makes it.
+            if (fd < 0 && errno == ENOENT && attempt < kOpenAttempts) {
+                continue;
+            }
+        }
+        if (fd < 0 && errno == EINTR) {
+            continue;
+        }
+        return fd;
+    }
+}
+
 }  // namespace
 
 std::optional<RawFile> RawFile::openRegular(const QString& path, int flags, bool locked) {
     // Nothing waits in open: not a pipe without a writer, not a device.
     flags |= O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const QByteArray name = sys::encodedName(path);
     for (int attempt = 1;; ++attempt) {
-        int fd;
-        do {
-            fd = ::open(sys::encodedName(path).constData(), flags, 0666);
-        } while (fd < 0 && errno == EINTR);
+        bool created = false;
+        const int fd = openTellingCreated(name, flags, created);
         if (fd < 0) {
             if (errno == ENOENT && (flags & O_CREAT) == 0) {
                 return std::nullopt;
@@ -47,6 +67,7 @@ std::optional<RawFile> RawFile::openRegular(const QString& path, int flags, bool
             throwSystemError(errno, path);
         }
         RawFile file(fd, path);
+        file.created_ = created;
         struct stat info {};
         if (::fstat(fd, &info) != 0) {
             throwSystemError(errno, path);
@@ -99,7 +120,9 @@ RawFile::RawFile(RawFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
       beside_(std::exchange(other.beside_, false)),
-      unnamed_(std::exchange(other.unnamed_, false)) {}
+      unnamed_(std::exchange(other.unnamed_, false)),
+      created_(std::exchange(other.created_, false)),
+      unsynced_(std::exchange(other.unsynced_, false)) {}
 
 RawFile::~RawFile() {
     // A file made to replace another, and never put in its place, goes with its handle.
@@ -133,7 +156,11 @@ void RawFile::writeAt(qint64 offset, const char* from, qint64 count) {
     }
     qint64 done = 0;
     while (done < count) {
-        ssize_t put = ::pwrite(fd_, from + done, static_cast<size_t>(count - done), offset + done);
+        ssize_t put =
+            sys::writeAt(fd_, from + done, static_cast<size_t>(count - done), offset + done);
+        if (put > 0) {
+            unsynced_ = true;
+        }
         if (put < 0) {
             if (errno == EINTR) {
                 continue;
@@ -154,9 +181,9 @@ qint64 RawFile::copyInto(RawFile& target, qint64 offset, qint64 count) {
     for (;;) {
         loff_t from = offset;
         loff_t to = offset;
-        ssize_t copied =
-            ::copy_file_range(fd_, &from, target.fd_, &to, static_cast<size_t>(count), 0);
+        ssize_t copied = sys::copyRange(fd_, &from, target.fd_, &to, static_cast<size_t>(count));
         if (copied >= 0) {
+            target.unsynced_ = target.unsynced_ || copied > 0;
             return copied;
         }
         if (errno == EINTR) {
@@ -181,18 +208,30 @@ void RawFile::truncate(qint64 length) {
     if (int injected = sys::injectedFault(sys::Op::Truncate, path_)) {
         throwSystemError(injected, path_);
     }
-    if (::ftruncate(fd_, length) != 0) {
+    if (sys::truncate(fd_, length) != 0) {
         throwSystemError(errno, path_);
     }
+    unsynced_ = true;
 }
 
 void RawFile::sync() {
-    if (int injected = sys::injectedFault(sys::Op::Sync, path_)) {
+    const int injected = sys::injectedFault(sys::Op::Sync, path_);
+    if (injected != 0 && injected != sys::kSkip) {
         throwSystemError(injected, path_);
     }
-    if (::fdatasync(fd_) != 0) {
+    if (injected == 0 && sys::syncData(fd_) != 0) {
         throwSystemError(errno, path_);
     }
+    unsynced_ = false;
+}
+
+bool RawFile::isNamed() const {
+    struct stat info {};
+    return ::fstat(fd_, &info) == 0 && info.st_nlink > 0;
+}
+
+void RawFile::unlock() {
+    sys::unlock(fd_);
 }
 
 void RawFile::startWriteback(qint64 offset, qint64 count) {

@@ -47,7 +47,7 @@ RawFile RawFile::createBeside(const QString& target) {
         throwSystemError(injected, target);
     }
     QByteArray folder = sys::encodedName(folderOf(target));
-    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    int fd = sys::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0) {
         RawFile file(fd, target);
         file.beside_ = true;
@@ -57,7 +57,7 @@ RawFile RawFile::createBeside(const QString& target) {
     }
     // A file system without unnamed files gets a named one.
     QByteArray pattern = sys::encodedName(target) + kReplacingInfix + "XXXXXX";
-    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    fd = sys::makeTemporary(pattern);
     if (fd < 0) {
         if (errno == ENOENT) {
             throw RuntimeError(ErrorCode::PathNotFound, target, ENOENT);
@@ -122,13 +122,11 @@ bool RawFile::place(const QString& target, bool overExisting) {
         return true;
     }
     // An unnamed file gets a name beside the target only for the moment of the rename.
-    QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
     QByteArray name;
     for (;;) {
         name = sys::encodedName(target) + kReplacingInfix +
                QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
-            0) {
+        if (sys::linkOpenFile(fd_, name) == 0) {
             break;
         }
         if (errno != EEXIST) {
@@ -139,11 +137,11 @@ bool RawFile::place(const QString& target, bool overExisting) {
     try {
         placed = rename(sys::decodedName(name), target);
     } catch (...) {
-        ::unlink(name.constData());
+        sys::unlink(name);
         throw;
     }
     if (!placed) {
-        ::unlink(name.constData());
+        sys::unlink(name);
         return false;
     }
     beside_ = false;
@@ -165,7 +163,7 @@ void RawFile::discard() {
         ::close(std::exchange(fd_, -1));
     }
     if (beside_ && !unnamed_) {
-        ::unlink(sys::encodedName(path_).constData());
+        sys::unlink(sys::encodedName(path_));
     }
     beside_ = false;
 }

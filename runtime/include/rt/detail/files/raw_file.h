@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rt/detail/files/syscalls.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -42,6 +44,14 @@ class RawFile {
 
     [[nodiscard]] const QString& path() const { return path_; }
     [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
+    // Whether this open made the file: it was created here, exclusively, and no other program's
+    // file of that name was taken for it.
+    [[nodiscard]] bool created() const { return created_; }
+    [[nodiscard]] sys::FileId id() const { return sys::idOf(fd_); }
+    // Whether the file still has a name: one removed meanwhile has none.
+    [[nodiscard]] bool isNamed() const;
+    // Whether bytes were written or cut through this handle since its last sync().
+    [[nodiscard]] bool hasUnsyncedWrites() const { return unsynced_; }
 
     // Reads up to `count` bytes at `offset`; fewer only at the end of the file.
     qint64 readAt(qint64 offset, char* into, qint64 count);
@@ -69,6 +79,8 @@ class RawFile {
     bool placeIfFree(const QString& target);
     // Closes a file made by createBeside without replacing anything, and removes it.
     void discard();
+    // Lets go of the lock of a file open to write, which stays open.
+    void unlock();
     // Closes, reporting a failure that the destructor would have to swallow.
     void close();
 
@@ -84,6 +96,8 @@ class RawFile {
     bool beside_ = false;
     // Such a file without a name; path_ is then the file it is to replace.
     bool unnamed_ = false;
+    bool created_ = false;
+    bool unsynced_ = false;
 };
 
 // The file that replacing `path` replaces: the end of its chain of symbolic links, so that the
