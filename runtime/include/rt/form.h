@@ -8,7 +8,8 @@
 namespace rt {
 
 // Runs one event handler: a runtime error in it, or any other exception (see currentError), ends
-// the program with the runtime's report, and whatever it wrote is in its files once it returns.
+// the program with the runtime's report, and whatever it wrote is in its files, and on disk,
+// once it returns (FileTable::syncWritten): a power cut after a click loses nothing it stored.
 void runHandler(const std::function<void()>& handler);
 
 // The base of every program's window: a client area and controls laid out in twips (1440 to the

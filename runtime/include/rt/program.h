@@ -18,9 +18,9 @@ int report(const RuntimeError& error);
 void fail(const RuntimeError& error);
 
 // Creates the window that `makeWindow` makes (its creation event runs in its constructor, before
-// it shows), shows it and runs until the last window closes. A runtime error, or any other
-// exception (see currentError), ends it with the report; every file still open is abandoned
-// first.
+// it shows, and is on disk once it is done: see runHandler), shows it and runs until the last
+// window closes. A runtime error, or any other exception (see currentError), ends it with the
+// report; every file still open is abandoned first.
 [[nodiscard]] int runWindow(const std::function<std::unique_ptr<QWidget>()>& makeWindow);
 
 template <class Window>

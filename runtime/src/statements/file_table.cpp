@@ -1,7 +1,13 @@
 #include "rt/detail/statements/file_table.h"
 
+#include "rt/detail/files/created_files.h"
+#include "rt/detail/files/syscalls.h"
 #include "rt/error.h"
 #include "rt/paths.h"
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace rt {
 
@@ -27,7 +33,12 @@ void FileTable::open(const QString& programPath, Mode mode, qint16 number, qint6
         throw RuntimeError(ErrorCode::BadRecordLength, programPath);
     }
     auto& slot = slots_[static_cast<size_t>(number)];
-    slot = OpenFile::open(mode, hostPath(programPath), recordLength);
+    const QString path = hostPath(programPath);
+    slot = OpenFile::open(mode, path, recordLength);
+    if (const RawFile& made = slot->data().raw(); made.created()) {
+        madeNames_.push_back({path, made.id()});
+        createdFiles().note(path, made.id());
+    }
     if (mode == Mode::Binary) {
         byteWindows_[static_cast<size_t>(number)] = &slot->data().byteWindow();
     }
@@ -38,7 +49,9 @@ void FileTable::close(qint16 number) {
     // The number is free again even when closing fails: the program ends with the report anyway.
     forgetByteWindow(number);
     std::unique_ptr<OpenFile> closing = std::move(slots_[static_cast<size_t>(number)]);
-    open.close();
+    if (std::optional<RawFile> unsynced = open.close()) {
+        closedUnsynced_.push_back(std::move(*unsynced));
+    }
 }
 
 void FileTable::closeAll() {
@@ -57,6 +70,7 @@ void FileTable::closeAll() {
     if (first) {
         std::rethrow_exception(first);
     }
+    syncWritten();
 }
 
 void FileTable::abandonAll() {
@@ -64,12 +78,49 @@ void FileTable::abandonAll() {
     for (auto& slot : slots_) {
         slot.reset();
     }
+    closedUnsynced_.clear();
+    madeNames_.clear();
 }
 
 void FileTable::flushAll() {
     for (auto& slot : slots_) {
         if (slot) {
             slot->flush();
+        }
+    }
+}
+
+namespace {
+
+// Whether `path` names the file `file`, not following a last symbolic link.
+bool names(const QString& path, sys::FileId file) {
+    struct stat info {};
+    return ::lstat(sys::encodedName(path).constData(), &info) == 0 &&
+           sys::FileId{info.st_dev, info.st_ino} == file;
+}
+
+}  // namespace
+
+void FileTable::syncWritten() {
+    flushAll();
+    for (auto& slot : slots_) {
+        if (slot && slot->writesInPlace() && slot->data().raw().hasUnsyncedWrites()) {
+            slot->data().sync();
+        }
+    }
+    std::vector<RawFile> closed = std::exchange(closedUnsynced_, {});
+    for (RawFile& file : closed) {
+        if (file.isNamed()) {
+            file.sync();
+        }
+    }
+    const std::vector<MadeName> made = std::exchange(madeNames_, {});
+    QStringList syncedFolders;
+    for (const MadeName& name : made) {
+        const QString folder = QFileInfo(name.path).absolutePath();
+        if (!syncedFolders.contains(folder) && names(name.path, name.file)) {
+            sys::syncFolderOf(name.path);
+            syncedFolders.append(folder);
         }
     }
 }

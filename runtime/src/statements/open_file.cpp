@@ -79,10 +79,16 @@ OpenFile::~OpenFile() {
     }
 }
 
-void OpenFile::close() {
+std::optional<RawFile> OpenFile::close() {
     if (replaces_.isEmpty()) {
+        data_.flush();
+        if (data_.raw().hasUnsyncedWrites()) {
+            // Another program may have the file now; this handle stays only for the sync.
+            data_.raw().unlock();
+            return std::move(data_.raw());
+        }
         data_.close();
-        return;
+        return std::nullopt;
     }
     // Flushed, on disk, and only then in place of the old file; one made under its name since
     // the open is held as well.
@@ -92,6 +98,7 @@ void OpenFile::close() {
     replaces_.clear();
     data_.close();
     held_.reset();
+    return std::nullopt;
 }
 
 }  // namespace rt

@@ -1,5 +1,6 @@
 #include "rt/form.h"
 
+#include "rt/detail/files/syscalls.h"
 #include "rt/detail/statements/file_table.h"
 #include "rt/detail/window/current_error.h"
 #include "rt/detail/window/form_accessible.h"
@@ -19,7 +20,8 @@ namespace rt {
 void runHandler(const std::function<void()>& handler) {
     try {
         handler();
-        files().flushAll();
+        files().syncWritten();
+        sys::handlerReturned();
     } catch (...) {
         fail(currentError());
     }

@@ -1,5 +1,6 @@
 #include "rt/program.h"
 
+#include "rt/detail/files/syscalls.h"
 #include "rt/detail/statements/file_table.h"
 #include "rt/detail/window/current_error.h"
 #include "rt/detail/window/display.h"
@@ -40,6 +41,9 @@ int runWindow(const std::function<std::unique_ptr<QWidget>()>& makeWindow) {
     try {
         {
             std::unique_ptr<QWidget> window = makeWindow();
+            // The window's load is an event handler too.
+            files().syncWritten();
+            sys::handlerReturned();
             window->show();
             // Only now: a start-up cut short would go on with empty answers.
             const ClosingOnTerminate closing;

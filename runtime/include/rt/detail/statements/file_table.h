@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace rt {
 
@@ -24,12 +25,19 @@ class FileTable {
     [[nodiscard]] qint16 freeNumber() const;
     void open(const QString& programPath, Mode mode, qint16 number, qint64 recordLength);
     void close(qint16 number);
+    // Closes every file and makes what they wrote durable (see syncWritten).
     void closeAll();
     // Drops every file after a failure: output files are abandoned, so the files they would have
     // replaced keep their old content.
     void abandonAll();
     // Writes every buffered byte to its file.
     void flushAll();
+    // What an event handler has done is on disk once it returns: every buffered byte is written,
+    // the data of every file written in place since the last call is synced (one open, or one
+    // closed since while it still has a name: a scratch file removed meanwhile needs none), and
+    // so is the folder of every name made since (while it still names the file made). A call
+    // after nothing was written syncs nothing.
+    void syncWritten();
     [[nodiscard]] bool isOpen(qint16 number) const { return find(number) != nullptr; }
     // The file open under `number`, or null.
     [[nodiscard]] OpenFile* find(qint16 number) const {
@@ -61,7 +69,15 @@ class FileTable {
         byteWindows_[static_cast<size_t>(number)] = &noByteWindow;
     }
 
+    struct MadeName {
+        QString path;
+        sys::FileId file;
+    };
+
     std::array<std::unique_ptr<OpenFile>, kHighestNumber + 1> slots_;
+    // Closed files whose last writes wait for syncWritten, and the names made since its last run.
+    std::vector<RawFile> closedUnsynced_;
+    std::vector<MadeName> madeNames_;
     std::array<ByteWindow*, kHighestNumber + 1> byteWindows_ = [] {
         std::array<ByteWindow*, kHighestNumber + 1> none{};
         none.fill(&noByteWindow);

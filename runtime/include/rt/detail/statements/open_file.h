@@ -27,6 +27,10 @@ class OpenFile {
     ~OpenFile();
 
     [[nodiscard]] Mode mode() const { return mode_; }
+    // Random, binary and append files are written where they are, not replaced.
+    [[nodiscard]] bool writesInPlace() const {
+        return mode_ == Mode::Random || mode_ == Mode::Binary || mode_ == Mode::Append;
+    }
     [[nodiscard]] const QString& path() const { return path_; }
     BufferedFile& data() { return data_; }
     [[nodiscard]] qint64 recordLength() const { return recordLength_; }
@@ -43,8 +47,9 @@ class OpenFile {
     void setReadPastEnd(bool past) { readPastEnd_ = past; }
 
     void flush() { data_.flush(); }
-    // All output is in the named file afterwards.
-    void close();
+    // All output is in the named file afterwards. A file written in place whose writes are not
+    // yet on disk comes back, unlocked, for its sync; an output file is on disk already.
+    [[nodiscard]] std::optional<RawFile> close();
 
   private:
     Mode mode_;

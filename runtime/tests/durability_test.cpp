@@ -1,0 +1,114 @@
+// What the end of an event handler makes durable, and what it leaves alone: the data of each
+// file written in place, and the folder of each name made, once the handler is done, and nothing
+// for a handler that wrote nothing.
+#include "rt/files.h"
+#include "rt/filesystem.h"
+#include "rt/form.h"
+#include "rt/records.h"
+#include "rt/sequential.h"
+#include "rt/test_support.h"
+
+#include <QFile>
+
+#include <functional>
+
+namespace {
+
+using rt::Mode;
+
+class DurabilityTest : public rt::testing::ProgramFolderTest {
+  protected:
+    // What one handler doing `work` syncs, in order, after "done" at the work's end.
+    std::vector<QString> syncsOf(const std::function<void()>& work) {
+        std::vector<QString> seen;
+        rt::sys::setFaultHook([&seen](rt::sys::Op op, const QString& path) {
+            if (op == rt::sys::Op::Sync) {
+                seen.push_back("sync " + QFileInfo(path).fileName());
+            } else if (op == rt::sys::Op::SyncFolder) {
+                seen.push_back("folder sync");
+            }
+            return 0;
+        });
+        rt::runHandler([&] {
+            work();
+            seen.emplace_back("done");
+        });
+        rt::sys::setFaultHook({});
+        rt::files().abandonAll();
+        return seen;
+    }
+};
+
+TEST_F(DurabilityTest, AHandlerSyncsWhatItWroteInPlaceOnceItIsDone) {
+    struct Case {
+        const char* name;
+        std::function<void()> work;
+        std::vector<QString> syncs;
+    };
+    const std::vector<Case> cases{
+        {"reads a record",
+         [] {
+             rt::open("records", Mode::Random, 1, 4);
+             (void)rt::getRecord(1, 1);
+         },
+         {"done"}},
+        {"stores a record",
+         [] {
+             rt::open("records", Mode::Random, 1, 4);
+             rt::putRecord(1, 2, "abcd");
+         },
+         {"done", "sync records"}},
+        {"stores into two files and closes one",
+         [] {
+             rt::open("records", Mode::Random, 1, 4);
+             rt::open("bytes", Mode::Binary, 2);
+             rt::putRecord(1, 1, "abcd");
+             rt::putByte(2, 1, 'x');
+             rt::close(2);
+         },
+         {"done", "sync records", "sync bytes"}},
+        {"appends and closes",
+         [] {
+             rt::open("lines", Mode::Append, 1);
+             rt::print(1, {"line"});
+             rt::close(1);
+         },
+         {"done", "sync lines"}},
+        {"makes a file and writes nothing",
+         [] { rt::open("new", Mode::Random, 1, 4); },
+         {"done", "folder sync"}},
+        {"makes a scratch file, writes it and removes it",
+         [] {
+             rt::open("scratch", Mode::Binary, 1);
+             rt::putByte(1, 1, 'x');
+             rt::close(1);
+             rt::remove("scratch");
+         },
+         {"done"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("records", "0123");
+        writeFile("bytes", "b");
+        writeFile("lines", "");
+        QFile::remove(pathOf("new"));
+        EXPECT_EQ(syncsOf(c.work), c.syncs);
+        EXPECT_TRUE(dialogs_.reports().empty());
+    }
+}
+
+// A closed file's writes wait for the end of the handler, without its lock, which another may
+// take meanwhile: the record book's deletion moves the copy it just closed.
+TEST_F(DurabilityTest, AFileClosedInAHandlerIsFreeForOthersAtOnce) {
+    writeFile("records", "old!");
+    rt::runHandler([] {
+        rt::open("copy", Mode::Random, 1, 4);
+        rt::putRecord(1, 1, "new!");
+        rt::close(1);
+        rt::moveReplacing("copy", "records");
+    });
+    EXPECT_TRUE(dialogs_.reports().empty());
+    EXPECT_EQ(bytesOf("records"), "new!");
+}
+
+}  // namespace
