@@ -1,6 +1,7 @@
 // What the end of an event handler makes durable, and what it leaves alone: the data of each
 // file written in place, and the folder of each name made, once the handler is done, and nothing
-// for a handler that wrote nothing.
+// for a handler that wrote nothing. And what a run cut short takes back of the files it made.
+#include "rt/detail/files/created_files.h"
 #include "rt/files.h"
 #include "rt/filesystem.h"
 #include "rt/form.h"
@@ -9,6 +10,9 @@
 #include "rt/test_support.h"
 
 #include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -109,6 +113,57 @@ TEST_F(DurabilityTest, AFileClosedInAHandlerIsFreeForOthersAtOnce) {
     });
     EXPECT_TRUE(dialogs_.reports().empty());
     EXPECT_EQ(bytesOf("records"), "new!");
+}
+
+// A run cut short by a signal before its window shows takes away the files it made and left
+// empty, and nothing else: never a file that was there, one written, or one another put in the
+// place of the one it made, nor where a link there points.
+TEST_F(DurabilityTest, ACutShortRunRemovesOnlyTheEmptyFilesItMade) {
+    struct Case {
+        const char* name;
+        bool there;
+        std::function<void()> after;
+        bool stays;
+    };
+    const QString name = "made";
+    const std::vector<Case> cases{
+        {"made and left empty", false, [] {}, false},
+        {"made and written", false, [] { rt::putRecord(1, 1, "abcd"); }, true},
+        {"there before, empty", true, [] {}, true},
+        {"made, then another empty file in its place", false,
+         [this, name] {
+             QFile::remove(pathOf(name));
+             writeFile(name, "");
+         },
+         true},
+        {"made, then a link in its place to an empty file", false,
+         [this, name] {
+             QFile::remove(pathOf(name));
+             writeFile("target", "");
+             ASSERT_EQ(::symlink("target", QFile::encodeName(pathOf(name)).constData()), 0);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pathOf(name));
+        QFile::remove(pathOf("target"));
+        if (c.there) {
+            writeFile(name, "");
+        }
+        rt::createdFiles().start();
+        rt::open(name, Mode::Random, 1, 4);
+        c.after();
+        rt::files().flushAll();
+        rt::createdFiles().removeEmpty();
+        rt::createdFiles().stop();
+        rt::files().abandonAll();
+        struct stat info {};
+        EXPECT_EQ(::lstat(QFile::encodeName(pathOf(name)).constData(), &info) == 0, c.stays);
+        if (QFile::exists(pathOf("target"))) {
+            EXPECT_EQ(bytesOf("target"), "");
+        }
+    }
 }
 
 }  // namespace

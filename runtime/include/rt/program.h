@@ -20,7 +20,8 @@ void fail(const RuntimeError& error);
 // Creates the window that `makeWindow` makes (its creation event runs in its constructor, before
 // it shows, and is on disk once it is done: see runHandler), shows it and runs until the last
 // window closes. A runtime error, or any other exception (see currentError), ends it with the
-// report; every file still open is abandoned first.
+// report; every file still open is abandoned first. A signal that ends the run before the window
+// shows takes the files it made and left empty with it (RemovingMadeFilesOnSignal).
 [[nodiscard]] int runWindow(const std::function<std::unique_ptr<QWidget>()>& makeWindow);
 
 template <class Window>

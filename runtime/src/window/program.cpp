@@ -40,11 +40,15 @@ int runWindow(const std::function<std::unique_ptr<QWidget>()>& makeWindow) {
     int status = 0;
     try {
         {
-            std::unique_ptr<QWidget> window = makeWindow();
-            // The window's load is an event handler too.
-            files().syncWritten();
-            sys::handlerReturned();
-            window->show();
+            std::unique_ptr<QWidget> window;
+            {
+                const RemovingMadeFilesOnSignal cutShort;
+                window = makeWindow();
+                // The window's load is an event handler too.
+                files().syncWritten();
+                sys::handlerReturned();
+                window->show();
+            }
             // Only now: a start-up cut short would go on with empty answers.
             const ClosingOnTerminate closing;
             status = QApplication::exec();

@@ -1,5 +1,7 @@
 #include "rt/detail/window/termination.h"
 
+#include "rt/detail/files/created_files.h"
+
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QThread>
@@ -70,6 +72,43 @@ ClosingOnTerminate::~ClosingOnTerminate() {
     ::close(terminationPipe[1]);
     terminationPipe[0] = terminationPipe[1] = -1;
     ending = false;
+}
+
+namespace {
+
+void onSignalBeforeShow(int signal) {
+    createdFiles().removeEmpty();
+    // The signal's own end of the program, once this handler returns.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    ::sigaction(signal, &byDefault, nullptr);
+    ::raise(signal);
+}
+
+}  // namespace
+
+RemovingMadeFilesOnSignal::RemovingMadeFilesOnSignal() {
+    createdFiles().start();
+    struct sigaction action {};
+    action.sa_handler = onSignalBeforeShow;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kSignals) {
+        sigaddset(&action.sa_mask, signal);
+    }
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        ::sigaction(kSignals[i], nullptr, &previous_[i]);
+        // A signal ignored (as nohup ignores SIGHUP) stays ignored.
+        if (previous_[i].sa_handler != SIG_IGN) {
+            ::sigaction(kSignals[i], &action, nullptr);
+        }
+    }
+}
+
+RemovingMadeFilesOnSignal::~RemovingMadeFilesOnSignal() {
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        ::sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    createdFiles().stop();
 }
 
 }  // namespace rt

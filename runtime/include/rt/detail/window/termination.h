@@ -1,6 +1,7 @@
 #pragma once
 
 #include <csignal>
+#include <iterator>
 #include <memory>
 
 class QSocketNotifier;
@@ -24,5 +25,21 @@ class ClosingOnTerminate {
 
 // Whether SIGTERM is ending the program: its windows close without asking anything.
 bool terminating();
+
+// While it lives (a program's start-up, until its window shows), a signal that ends a program
+// (SIGTERM, as a session ending sends it, SIGINT, SIGHUP) ends it at once, without going on with
+// empty answers, but first takes away every file this run made and left empty (CreatedFiles).
+// Each signal's own disposition comes back when it goes.
+class RemovingMadeFilesOnSignal {
+  public:
+    RemovingMadeFilesOnSignal();
+    ~RemovingMadeFilesOnSignal();
+    RemovingMadeFilesOnSignal(const RemovingMadeFilesOnSignal&) = delete;
+    RemovingMadeFilesOnSignal& operator=(const RemovingMadeFilesOnSignal&) = delete;
+
+  private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction previous_[std::size(kSignals)]{};
+};
 
 }  // namespace rt
