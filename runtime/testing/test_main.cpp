@@ -1,4 +1,4 @@
-#include <QApplication>
+#include "rt/program.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,6 @@ int main(int argc, char** argv) {
         return RUN_ALL_TESTS();
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
+    rt::Application application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -115,5 +115,18 @@ TEST_F(OutOfMemory, AHugeHelpTextIsReported) {
     EXPECT_EQ(QFileInfo(pathOf("help.txt")).size(), kSize);
 }
 
+// Memory that runs out in Qt's own event handling, outside every event handler of the program:
+// each paint of the window. The report is the runtime's, as for a handler, and the exception never
+// goes on through Qt's code, which Qt does not support (it says so on standard error, and what
+// happens next is left to chance).
+TEST_F(OutOfMemory, RunningOutWhilePaintingIsReported) {
+    auto child = startScripted("painting-out-of-memory");
+    const QString said = QString::fromUtf8(child->nextLine());
+    EXPECT_TRUE(said.startsWith("report ") && isReportOf(said, 7))
+        << said.toStdString() << child->errors().toStdString();
+    EXPECT_EQ(child->waitForExit(), 7);
+    EXPECT_FALSE(child->errors().contains("exception")) << child->errors().toStdString();
+}
+
 }  // namespace
 }  // namespace reliability

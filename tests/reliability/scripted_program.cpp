@@ -11,6 +11,9 @@
 // it prints "shown" and then obeys each further line: "click NAME" presses a button, "click NAME
 // INDEX" a button of a button array, "close" closes the window, as does the end of the input. It
 // ends as the program ends: 0, or the error number of the runtime's report.
+//
+// PROGRAM may also be "painting-out-of-memory": a window that runs out of memory each time it is
+// painted, as Qt's own painting or layout can, outside every event handler; it takes no script.
 #include "helpedit/form1.h"
 #include "recordbook/form1.h"
 #include "rosteradd/form1.h"
@@ -34,6 +37,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace {
@@ -95,6 +99,11 @@ void obey(QWidget& window) {
     }
 }
 
+class PaintingOutOfMemory final : public QWidget {
+  protected:
+    void paintEvent(QPaintEvent*) override { throw std::bad_alloc(); }
+};
+
 template <class Window>
 std::unique_ptr<QWidget> make() {
     return std::make_unique<Window>();
@@ -104,12 +113,13 @@ std::unique_ptr<QWidget> make() {
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
+    rt::Application application(argc, argv);
     const std::map<std::string, std::function<std::unique_ptr<QWidget>()>> programs = {
         {"helpedit", make<helpedit::Form1>},
         {"recordbook", make<recordbook::Form1>},
         {"rosteradd", make<rosteradd::Form1>},
         {"rostermake", make<rostermake::Form1>},
+        {"painting-out-of-memory", make<PaintingOutOfMemory>},
     };
     if (argc != 3 || programs.count(argv[1]) == 0) {
         std::fprintf(stderr, "usage: scripted_program PROGRAM FOLDER\n");
@@ -119,9 +129,12 @@ int main(int argc, char** argv) {
     ScriptedBoxes boxes;
     rt::testing::setDialogs(&boxes);
     const auto& makeWindow = programs.at(argv[1]);
-    return rt::runWindow([&makeWindow] {
+    const bool scripted = std::string(argv[1]) != "painting-out-of-memory";
+    return rt::runWindow([&makeWindow, scripted] {
         std::unique_ptr<QWidget> window = makeWindow();
-        QTimer::singleShot(0, window.get(), [shown = window.get()] { obey(*shown); });
+        if (scripted) {
+            QTimer::singleShot(0, window.get(), [shown = window.get()] { obey(*shown); });
+        }
         return window;
     });
 }

@@ -2,12 +2,25 @@
 
 #include "rt/error.h"
 
+#include <QApplication>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 namespace rt {
+
+// A program's application: Qt's, but an exception out of Qt's own event handling (painting,
+// layout: memory running out there) ends the program with the runtime's report (see
+// currentError), as one out of an event handler does.
+class Application : public QApplication {
+  public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+  private:
+    bool failing_ = false;
+};
 
 // Shows the runtime's report of `error` (a modal box titled with the program's name, the same
 // line on stderr) and returns the exit status the program ends with: never 0.

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <utility>
 
 namespace rt {
 
@@ -34,6 +35,27 @@ void fail(const RuntimeError& error) {
         window->hide();
     }
     QCoreApplication::exit(status);
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        // Reported once this event is done with: Qt may be in the middle of a paint or a layout,
+        // which may fail again meanwhile.
+        if (!std::exchange(failing_, true)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, error = currentError()] {
+                    fail(error);
+                    failing_ = false;
+                },
+                Qt::QueuedConnection);
+        }
+        return true;
+    }
 }
 
 int runWindow(const std::function<std::unique_ptr<QWidget>()>& makeWindow) {
@@ -72,7 +94,7 @@ int runProgram(int argc, char** argv, const std::function<std::unique_ptr<QWidge
     if (!displayAvailable(argc, argv)) {
         return 1;
     }
-    QApplication application(argc, argv);
+    Application application(argc, argv);
     installQtTranslations(qtTranslationsFolder());
     return runWindow(makeWindow);
 }
