@@ -120,7 +120,7 @@ void Form1::Command1_Click(qint16 Index) {
             if (!maybeSave()) {
                 break;
             }
-            ++ЧислоЗаписей;
+            ЧислоЗаписей = rt::add(ЧислоЗаписей, 1);
             Буфер.Фамилия = QString();
             Буфер.Оценка = QString();
             rt::put(НомерФайла, ЧислоЗаписей, Буфер);
@@ -203,6 +203,9 @@ void Form1::УдалитьЗапись() {
     if (rt::msgBox("Удалить запись?", rt::kYesNo + rt::kCritical) == rt::kNo) {
         return;
     }
+    // The loop's counter steps past the last record: at the largest count, that fails before
+    // anything is written.
+    const qint32 ЗаПоследней = rt::add(ЧислоЗаписей, 1);
     QString ИмяКопии = ИмяФайла + ".tmp";
     if (!rt::existingName(ИмяКопии).isEmpty()) {
         rt::remove(ИмяКопии);
@@ -210,13 +213,15 @@ void Form1::УдалитьЗапись() {
     qint16 НомерКопии = rt::freeFile();
     rt::open(ИмяКопии, rt::Mode::Random, НомерКопии, ДлинаЗаписи);
     qint32 НомерВКопии = 1;
-    for (qint32 i = 1; i <= ЧислоЗаписей; ++i) {
+    for (qint32 i = 1; i != ЗаПоследней; ++i) {
         if (i != НомерЗаписи) {
             rt::get(НомерФайла, i, Буфер);
             rt::put(НомерКопии, НомерВКопии, Буфер);
             ++НомерВКопии;
         }
     }
+    // A file that is not a whole number of records keeps its last bytes.
+    rt::copyAfterRecords(НомерФайла, ЧислоЗаписей, НомерКопии, НомерВКопии - 1);
     rt::close(НомерКопии);
     rt::close(НомерФайла);
     // The copy takes the record file's place in one step: the file never lacks its records.

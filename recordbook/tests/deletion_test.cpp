@@ -36,6 +36,24 @@ TEST_F(RecordBookDeletion, DeletingARecordOfThreeKeepsTheOthersInOrder) {
     }
 }
 
+// 50 bytes: two records and 4 bytes that make no whole one. They follow the records that stay.
+TEST_F(RecordBookDeletion, BytesAfterTheLastWholeRecordStay) {
+    const QByteArray a(23, 'A');
+    const QByteArray b(23, 'B');
+    for (const auto& [deleted, remaining] : {std::pair{1, b + "TAIL"}, std::pair{2, a + "TAIL"}}) {
+        SCOPED_TRACE(deleted);
+        writeFile(kRecordFile, a + b + "TAIL");
+        start();
+        for (int moves = 1; moves < deleted; ++moves) {
+            click(1);
+        }
+        dialogs_.answerMessages({rt::kYes});
+        click(4);
+        EXPECT_EQ(bytesOf(kRecordFile), remaining);
+        EXPECT_EQ(fileNames(), QStringList{kRecordFile});
+    }
+}
+
 TEST_F(RecordBookDeletion, AnsweringNoChangesNothing) {
     writeFile(kRecordFile, kThreeRecords);
     start();

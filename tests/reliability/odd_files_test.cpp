@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,6 +84,31 @@ TEST_F(OddFiles, LinkedDataFilesStayLinks) {
               (QStringList{"game", "records"}));
 }
 
+// A record file that its owner linked onto another file system, where no rename reaches: the
+// deletion moves the copy as mv does (a copy beside the file, put in its place, then the copy
+// removed), and the link stays.
+TEST_F(OddFiles, ARecordFileOnAnotherFileSystem) {
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/recordbook-XXXXXX"));
+    struct stat here {};
+    struct stat there {};
+    if (!elsewhere.isValid() || ::stat(QFile::encodeName(folder_.path()).constData(), &here) != 0 ||
+        ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) != 0 ||
+        here.st_dev == there.st_dev) {
+        GTEST_SKIP() << "no other file system at /dev/shm";
+    }
+    const QString records = elsewhere.filePath("records");
+    writeAll(records, kThreeRecords);
+    ASSERT_TRUE(QFile::link(records, pathOf("ГруппаМенежмент")));
+
+    deleteFirstRecord();
+
+    EXPECT_TRUE(QFileInfo(pathOf("ГруппаМенежмент")).isSymLink());
+    EXPECT_EQ(readAll(records), kLastTwoRecords);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"records"});
+    EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"ГруппаМенежмент"});
+}
+
 // Run by root on a group's files: the replaced files keep their owner, group and mode.
 TEST_F(OddFiles, OwnerGroupAndModeSurviveAReplace) {
     if (::geteuid() != 0) {
@@ -151,6 +177,40 @@ TEST_F(OddFiles, RecordFilesTooLongToCount) {
         EXPECT_TRUE(isReportOf(report, 6)) << report.toStdString();
         EXPECT_EQ(QFileInfo(pathOf("ГруппаМенежмент")).size(), size);
         EXPECT_EQ(infoOf("ГруппаМенежмент").st_blocks, 0);
+    }
+}
+
+// The largest count the program's numbers hold: one record more, or the deletion loop's step past
+// the last record, does not fit, and the record book ends before it writes anything.
+TEST_F(OddFiles, ARecordFileOfTheLargestCount) {
+    struct Case {
+        const char* command;
+        const char* click;
+        bool asks;
+    };
+    const Case cases[] = {{"Новая запись", "click Command1 2", false},
+                          {"Удалить", "click Command1 4", true}};
+    const qint64 size = qint64{23} * 2147483647;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        {
+            QFile file(pathOf("ГруппаМенежмент"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_TRUE(file.resize(size));
+        }
+        auto child = startScripted("recordbook");
+        ASSERT_EQ(child->nextLine(), "shown") << child->errors().toStdString();
+        child->send(c.click);
+        if (c.asks) {
+            ASSERT_EQ(child->nextLine(), "message Удалить запись?");
+            child->send("6");
+        }
+        const QString said = QString::fromUtf8(child->nextLine());
+        EXPECT_TRUE(said.startsWith("report ") && isReportOf(said, 6)) << said.toStdString();
+        EXPECT_EQ(child->waitForExit(), 6);
+        EXPECT_EQ(QFileInfo(pathOf("ГруппаМенежмент")).size(), size);
+        EXPECT_EQ(infoOf("ГруппаМенежмент").st_blocks, 0);
+        EXPECT_FALSE(QFile::exists(pathOf("ГруппаМенежмент.tmp")));
     }
 }
 

@@ -20,6 +20,11 @@ qint64 readRecord(qint16 number, qint64 recordNumber, char* into, qint64 room);
 // Writes one record; a shorter one is padded with spaces, a longer one is an error.
 void putRecord(qint16 number, qint64 recordNumber, QByteArrayView bytes);
 
+// Copies what record file `from` holds after its first `fromRecords` records (the piece of a record
+// that a file not cut into whole records ends with, or nothing) to record file `to`, after its
+// first `toRecords` records, byte for byte.
+void copyAfterRecords(qint16 from, qint64 fromRecords, qint16 to, qint64 toRecords);
+
 // A record type R gives `static R fromBytes(QByteArrayView)` and `QByteArray bytes() const`, or
 // `kRecordLength` and `void encodeInto(char*) const`. One that also declares `kIsItsBytes`, being
 // a plain object whose own bytes are the record (fixed-width fields of the code page and nothing

@@ -45,16 +45,12 @@ void remove(const QString& path) {
     sys::remove(file);
 }
 
-void copyReplacing(const QString& source, const QString& target) {
-    QString from = hostPath(source);
-    QString to = replacedFile(hostPath(target));
-    // Neither file is another program's to write while the copy is made and takes its place.
-    std::optional<RawFile> held = RawFile::hold(from);
-    if (!held) {
-        throwSystemError(ENOENT, from);
-    }
-    RawFile& input = *held;
-    std::optional<RawFile> old = RawFile::hold(to);
+namespace {
+
+// Puts a copy of `input` in the place of `to` in one step: a new file beside it, given the mode
+// and owner of the file it replaces, `old` (of `input` where there is none), and on disk before
+// it takes that place.
+void replaceWithCopy(RawFile& input, const QString& to, const std::optional<RawFile>& old) {
     RawFile copy = RawFile::createBeside(to);
     try {
         copy.takeAttributesOf(old ? *old : input, old.has_value());
@@ -88,6 +84,20 @@ void copyReplacing(const QString& source, const QString& target) {
     }
 }
 
+}  // namespace
+
+void copyReplacing(const QString& source, const QString& target) {
+    QString from = hostPath(source);
+    QString to = replacedFile(hostPath(target));
+    // Neither file is another program's to write while the copy is made and takes its place.
+    std::optional<RawFile> held = RawFile::hold(from);
+    if (!held) {
+        throwSystemError(ENOENT, from);
+    }
+    std::optional<RawFile> old = RawFile::hold(to);
+    replaceWithCopy(*held, to, old);
+}
+
 void moveReplacing(const QString& from, const QString& to) {
     QString source = hostPath(from);
     QString target = replacedFile(hostPath(to));
@@ -101,7 +111,17 @@ void moveReplacing(const QString& from, const QString& to) {
     }
     // On disk before it takes the old file's place, or a crash could leave neither.
     moving->sync();
-    sys::rename(source, target);
+    try {
+        sys::rename(source, target);
+    } catch (const RuntimeError& error) {
+        if (error.systemError() != EXDEV) {
+            throw;
+        }
+        // Onto another file system (a file its owner linked there), as mv moves: a copy made
+        // beside the target takes its place, and only then does the source go.
+        replaceWithCopy(*moving, target, old);
+        sys::remove(source);
+    }
 }
 
 }  // namespace rt

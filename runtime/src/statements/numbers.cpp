@@ -18,4 +18,12 @@ qint32 toInt32(double value) {
     return static_cast<qint32>(whole);
 }
 
+qint32 add(qint32 a, qint32 b) {
+    qint32 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        throw RuntimeError(ErrorCode::Overflow, QString());
+    }
+    return sum;
+}
+
 }  // namespace rt

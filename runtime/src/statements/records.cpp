@@ -54,6 +54,21 @@ void putRecord(qint16 number, qint64 recordNumber, QByteArrayView bytes) {
     file.data().write(offset, record.constData(), record.size());
 }
 
+void copyAfterRecords(qint16 from, qint64 fromRecords, qint16 to, qint64 toRecords) {
+    OpenFile& source = files().file(from, modes(Mode::Random));
+    OpenFile& target = files().file(to, modes(Mode::Random));
+    const qint64 start = fromRecords * source.recordLength();
+    const qint64 end = source.data().size();
+    const qint64 into = toRecords * target.recordLength();
+    for (qint64 offset = start; offset < end;) {
+        std::string_view piece = source.data().window(offset);
+        auto take = std::min<qint64>(end - offset, static_cast<qint64>(piece.size()));
+        // The piece is the source's buffer: written through the target's, it stays valid.
+        target.data().write(into + offset - start, piece.data(), take);
+        offset += take;
+    }
+}
+
 namespace detail {
 
 namespace {
