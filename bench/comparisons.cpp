@@ -175,6 +175,28 @@ Comparison deleteRecord(const fs::path& folder, int records, int rounds) {
     };
 }
 
+// "Записать" in a large record file against the least a store can cost: one 4 KiB write and
+// its fdatasync, in a file of the same folder, in the same run.
+Comparison storeRecord(const fs::path& folder) {
+    fs::path file = folder / "store" / "ГруппаМенежмент";
+    return {
+        "store",
+        {.ratio = 1.3},
+        7,
+        [=] {
+            fs::create_directories(file.parent_path());
+            inputs::writeRecords(file, inputs::kManyRecords);
+        },
+        child("\"Записать\" in a file of 1,000,000 records, click to return", "store",
+              file.parent_path()),
+        child("a 4 KiB write and its fdatasync, beside it", "sync-block", file.parent_path()),
+        {},  // the baseline is durable itself
+        {},
+        0,
+        {},
+    };
+}
+
 Comparison copyRecords(const fs::path& folder) {
     fs::path file = folder / "copy" / "ГруппаМенежмент";
     return {
@@ -346,6 +368,7 @@ Comparison idleAfterTyping(const fs::path& folder) {
 std::vector<Comparison> comparisons(const fs::path& folder) {
     return {squeeze(folder, inputs::kSpacedTextBytes, 7),
             deleteRecord(folder, inputs::kManyRecords, 5),
+            storeRecord(folder),
             copyRecords(folder),
             startUp(folder, inputs::kManyRecords, 7),
             lines(folder, inputs::kRosterLines, 9),

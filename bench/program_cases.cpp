@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QLineEdit>
 
 #include <memory>
 #include <optional>
@@ -109,6 +110,23 @@ double deleteRecord(const std::filesystem::path& folder) {
     return seconds;
 }
 
+// "Записать" on record 1 of the record file, from the click until it returns (the record on
+// disk), again and again, each time with another surname typed in.
+double storeRecord(const std::filesystem::path& folder) {
+    ProgramFolder program(folder);
+    recordbook::Form1 form;
+    form.show();
+    auto* surname = form.findChild<QLineEdit*>("Text1");
+    expect(surname != nullptr, "no Text1");
+    int stores = 0;
+    return medianOf(3, 25, [&] {
+        surname->setText(inputs::surnameOf(++stores));
+        double seconds = secondsOf([&] { command1(form, 3)->click(); });
+        program.check();
+        return seconds;
+    });
+}
+
 // Times the record book's start-up, up to its first record on show, again and again.
 double openRecordBook(const std::filesystem::path& folder) {
     ProgramFolder program(folder);
@@ -150,6 +168,7 @@ std::vector<ChildCase> programCases() {
     return {
         {"squeeze", true, &squeeze},
         {"delete", true, &deleteRecord},
+        {"store", true, &storeRecord},
         {"open", true, &openRecordBook},
         {"window-recordbook", true, &firstPaint<recordbook::Form1>},
         {"window-recordbook-plain", true, &firstPaint<PlainRecordBook>},

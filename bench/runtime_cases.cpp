@@ -8,6 +8,9 @@
 #include "rt/sequential.h"
 #include "students/student.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <stdexcept>
 
@@ -88,10 +91,37 @@ double copyRecords(const std::filesystem::path& folder) {
     return seconds;
 }
 
+// One 4 KiB write to a file beside the record file and its fdatasync, again and again, each time
+// other bytes: the least that puts a change on disk, the storing click's baseline.
+double syncOneBlock(const std::filesystem::path& folder) {
+    const std::filesystem::path path = folder / "one-block";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        throw std::runtime_error("cannot make " + path.string());
+    }
+    std::array<char, 4096> block{};
+    int writes = 0;
+    const double seconds = medianOf(3, 25, [&] {
+        block.fill(static_cast<char>('a' + ++writes % 26));
+        return secondsOf([&] {
+            if (::pwrite(fd, block.data(), block.size(), 0) != static_cast<ssize_t>(block.size()) ||
+                ::fdatasync(fd) != 0) {
+                throw std::runtime_error("cannot write " + path.string());
+            }
+        });
+    });
+    ::close(fd);
+    std::filesystem::remove(path);
+    return seconds;
+}
+
 }  // namespace
 
 std::vector<ChildCase> runtimeCases() {
-    return {{"lines", false, &lines}, {"items", false, &items}, {"copy", false, &copyRecords}};
+    return {{"lines", false, &lines},
+            {"items", false, &items},
+            {"copy", false, &copyRecords},
+            {"sync-block", false, &syncOneBlock}};
 }
 
 }  // namespace bench
