@@ -78,15 +78,21 @@ class CrashStates : public rt::testing::ProgramFolderTest {
         Recording recording(folder_.path());
         step.run();
         recording.stop();
-        const Exploration found = explore(recording, step.promises);
-        QStringList steps;
-        for (const Exploration::Handler& handler : found.handlers) {
-            steps.append(
-                QStringLiteral("%1 (%2 moments)").arg(handler.states).arg(handler.moments));
+        Exploration found = explore(recording, step.promises);
+        QStringList handlers;
+        for (size_t i = 0; i < found.handlers.size(); ++i) {
+            const QString name = i == 0 ? QStringLiteral("load")
+                                 : i + 1 == found.handlers.size()
+                                     ? QStringLiteral("after")
+                                     : QStringLiteral("click %1").arg(i);
+            handlers.append(QStringLiteral("%1 %2 in %3 moments")
+                                .arg(name)
+                                .arg(found.handlers[i].states)
+                                .arg(found.handlers[i].moments));
         }
-        std::printf("[ crash states ] %s: %lld states, %lld bad; by step: %s\n",
+        std::printf("[ crash states ] %s: %lld states, %lld bad (%s)\n",
                     step.name.toUtf8().constData(), found.states, found.bad,
-                    steps.join(QStringLiteral(", ")).toUtf8().constData());
+                    handlers.join(QStringLiteral(", ")).toUtf8().constData());
         return found;
     }
 

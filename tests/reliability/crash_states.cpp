@@ -210,7 +210,6 @@ struct Choice {
 struct Version {
     int file;
     QByteArray bytes;
-    friend bool operator==(const Version&, const Version&) = default;
 };
 using Versions = std::map<QByteArray, std::optional<Version>>;
 
