@@ -58,6 +58,10 @@ Child::Child(const QString& program, const QStringList& arguments, const QString
     // A program that outlives a killed test would wait with its window for ever.
     process_.setChildProcessModifier([inChild] {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // As a desktop session starts a program, whatever this test was started under (a shell
+        // that runs it in the background ignores SIGINT for it).
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGHUP, SIG_DFL);
         if (inChild) {
             inChild();
         }

@@ -1,8 +1,8 @@
 #include "crash_states.h"
 
-#include <QDir>
+#include "rt/detail/files/host_lookup.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <sys/stat.h>
@@ -218,7 +218,7 @@ class Explorer {
     Explorer(const Recording& recording, const Promises& promises)
         : recording_(recording), model_(recording) {
         for (const QString& name : promises.dataFiles) {
-            dataFiles_.push_back(QFile::encodeName(name));
+            dataFiles_.push_back(rt::sys::encodedName(name));
         }
         for (const QString& pattern : promises.leftovers) {
             leftovers_.emplace_back(QRegularExpression::anchoredPattern(pattern));
@@ -351,7 +351,7 @@ class Explorer {
         for (const auto& [name, file] : names) {
             const bool data =
                 std::find(dataFiles_.begin(), dataFiles_.end(), name) != dataFiles_.end();
-            const QString shown = QFile::decodeName(name);
+            const QString shown = rt::sys::decodedName(name);
             if (!data && std::none_of(leftovers_.begin(), leftovers_.end(),
                                       [&](const QRegularExpression& leftover) {
                                           return leftover.match(shown).hasMatch();
@@ -365,7 +365,7 @@ class Explorer {
                 left = Version{named->second, bytesOf(named->second, choices, taken)};
             }
             if (!promised(moment, name, left)) {
-                return where + ": " + QFile::decodeName(name) +
+                return where + ": " + rt::sys::decodedName(name) +
                        (left ? QStringLiteral(" holds %1 bytes, no version it had since the "
                                               "last handler returned")
                                    .arg(left->bytes.size())
@@ -451,15 +451,16 @@ class Explorer {
 }  // namespace
 
 Recording::Recording(const QString& folder) {
-    folder_ = idOfName(QFile::encodeName(QFileInfo(folder).absoluteFilePath()));
-    for (const QFileInfo& entry :
-         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        QFile file(entry.filePath());
-        if (entry.isSymLink() || !file.open(QIODevice::ReadOnly)) {
+    folder_ = idOfName(rt::sys::encodedName(rt::absolutePath(folder)));
+    for (const QString& name : rt::namesIn(folder)) {
+        const QString path = rt::pathIn(folder, name);
+        struct stat info {};
+        QFile file(path);
+        if (::lstat(rt::sys::encodedName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            !file.open(QIODevice::ReadOnly)) {
             continue;
         }
-        start_[QFile::encodeName(entry.fileName())] = {
-            idOfName(QFile::encodeName(entry.filePath())), file.readAll()};
+        start_[rt::sys::encodedName(name)] = {{info.st_dev, info.st_ino}, file.readAll()};
     }
     rt::sys::setObserver([this](const Change& change) { changes_.push_back(change); });
 }

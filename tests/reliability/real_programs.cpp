@@ -81,7 +81,10 @@ bool windowShown(const Child& child) {
     for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith("SigCgt:")) {
             const quint64 caught = line.mid(7).trimmed().toULongLong(nullptr, 16);
-            return (caught & (quint64{1} << (SIGTERM - 1))) != 0;
+            auto catches = [caught](int signal) {
+                return (caught & (quint64{1} << (signal - 1))) != 0;
+            };
+            return catches(SIGTERM) && !catches(SIGINT);
         }
     }
     return false;

@@ -52,7 +52,8 @@ class RealProgramsTest : public ::testing::Test {
 };
 
 // Whether the program's window shows, and with it the handler that lets SIGTERM close it as its
-// close box does.
+// close box does. Until then a program catches SIGINT too (and SIGHUP), to end at once without
+// the files it made and left empty.
 bool windowShown(const Child& child);
 
 // Waits until the program has `path` open; false when it ended first or took a minute.

@@ -1,6 +1,6 @@
 #include "rt/detail/files/created_files.h"
 
-#include <QFileInfo>
+#include "rt/detail/files/host_lookup.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,14 +29,13 @@ void CreatedFiles::stop() {
 
 void CreatedFiles::note(const QString& path, sys::FileId file) {
     const int count = count_.load();
-    const QFileInfo info(path);
-    const QByteArray name = sys::encodedName(info.fileName());
+    const QByteArray name = sys::encodedName(fileNameOf(path));
     if (!noting_ || count == kMost || name.size() >= static_cast<qsizetype>(Noted().name.size())) {
         return;
     }
     Noted& noted = noted_[static_cast<size_t>(count)];
     noted.folder =
-        ::open(sys::encodedName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::open(sys::encodedName(folderOf(path)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (noted.folder < 0) {
         return;
     }

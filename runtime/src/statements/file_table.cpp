@@ -1,11 +1,10 @@
 #include "rt/detail/statements/file_table.h"
 
 #include "rt/detail/files/created_files.h"
+#include "rt/detail/files/host_lookup.h"
 #include "rt/detail/files/syscalls.h"
 #include "rt/error.h"
 #include "rt/paths.h"
-
-#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -117,7 +116,7 @@ void FileTable::syncWritten() {
     const std::vector<MadeName> made = std::exchange(madeNames_, {});
     QStringList syncedFolders;
     for (const MadeName& name : made) {
-        const QString folder = QFileInfo(name.path).absolutePath();
+        const QString folder = folderOf(name.path);
         if (!syncedFolders.contains(folder) && names(name.path, name.file)) {
             sys::syncFolderOf(name.path);
             syncedFolders.append(folder);
