@@ -15,6 +15,7 @@
 #include "recordbook/form1.h"
 #include "rosteradd/form1.h"
 #include "rostermake/form1.h"
+#include "spacesqueeze/form1.h"
 
 #include "rt/detail/files/host_lookup.h"
 #include "rt/detail/files/host_name.h"
@@ -106,10 +107,9 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     const std::map<std::string, std::function<std::unique_ptr<QWidget>()>> programs = {
-        {"helpedit", make<helpedit::Form1>},
-        {"recordbook", make<recordbook::Form1>},
-        {"rosteradd", make<rosteradd::Form1>},
-        {"rostermake", make<rostermake::Form1>},
+        {"helpedit", make<helpedit::Form1>},         {"recordbook", make<recordbook::Form1>},
+        {"rosteradd", make<rosteradd::Form1>},       {"rostermake", make<rostermake::Form1>},
+        {"spacesqueeze", make<spacesqueeze::Form1>},
     };
     if (argc != 3 || programs.count(argv[1]) == 0) {
         std::fprintf(stderr, "usage: scripted_program PROGRAM FOLDER\n");

@@ -1,22 +1,21 @@
 #include "rt/detail/files/syscalls.h"
 
-#include "rt/detail/files/host_lookup.h"
-#include "rt/detail/files/system_error.h"
-#include "rt/error.h"
-
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
-#include <cerrno>
+
 #include <cstdio>
 
 namespace rt::sys {
 
 namespace {
+
 FaultHook& hook() {
     static FaultHook installed;
     return installed;
 }
+
 }  // namespace
 
 void setFaultHook(FaultHook newHook) {
@@ -27,99 +26,129 @@ int injectedFault(Op op, const QString& path) {
     return hook() ? hook()(op, path) : 0;
 }
 
-void rename(const QString& from, const QString& to) {
-    if (int injected = injectedFault(Op::Rename, to)) {
-        throwSystemError(injected, to);
+int openAt(int folder, const QByteArray& name, int flags, mode_t mode, const QString& path) {
+    if (int injected = injectedFault(Op::Open, path)) {
+        return -injected;
     }
-    if (::rename(encodedName(from).constData(), encodedName(to).constData()) != 0) {
-        throwSystemError(errno, to);
-    }
-    syncFolderOf(to);
+    return retryInterrupted([&] { return ::openat(folder, name.constData(), flags, mode); });
 }
 
-bool renameIfFree(const QString& from, const QString& to) {
-    if (int injected = injectedFault(Op::Rename, to)) {
-        throwSystemError(injected, to);
+ssize_t readAt(int fd, char* into, size_t count, off_t offset, const QString& path) {
+    if (int injected = injectedFault(Op::Read, path)) {
+        return -injected;
     }
-    QByteArray source = encodedName(from);
-    QByteArray target = encodedName(to);
-    int done =
-        ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-    // A file system that cannot refuse to replace (NFS, for one) can still refuse a new link.
-    if (done != 0 && errno == EINVAL) {
-        done = ::link(source.constData(), target.constData());
-        if (done == 0) {
-            ::unlink(source.constData());
-        }
-    }
-    if (done != 0) {
-        if (errno == EEXIST) {
-            return false;
-        }
-        throwSystemError(errno, to);
-    }
-    syncFolderOf(to);
-    return true;
+    return retryInterrupted([&] { return ::pread(fd, into, count, offset); });
 }
 
-void remove(const QString& path) {
+ssize_t writeAt(int fd, const char* from, size_t count, off_t offset, const QString& path) {
+    if (int injected = injectedFault(Op::Write, path)) {
+        return -injected;
+    }
+    return retryInterrupted([&] { return ::pwrite(fd, from, count, offset); });
+}
+
+ssize_t copyRange(int from, int to, size_t count, off_t offset, const QString& fromPath,
+                  const QString& toPath) {
+    if (int injected = injectedFault(Op::Read, fromPath)) {
+        return -injected;
+    }
+    if (int injected = injectedFault(Op::Write, toPath)) {
+        return -injected;
+    }
+    return retryInterrupted([&] {
+        loff_t in = offset;
+        loff_t out = offset;
+        return ::copy_file_range(from, &in, to, &out, count, 0);
+    });
+}
+
+int truncate(int fd, off_t length, const QString& path) {
+    if (int injected = injectedFault(Op::Truncate, path)) {
+        return -injected;
+    }
+    return retryInterrupted([&] { return ::ftruncate(fd, length); });
+}
+
+int sync(int fd, const QString& path) {
+    if (int injected = injectedFault(Op::Sync, path)) {
+        return -injected;
+    }
+    return retryInterrupted([&] { return ::fdatasync(fd); });
+}
+
+int syncFolder(int folder, const QString& folderPath) {
+    if (int injected = injectedFault(Op::SyncFolder, folderPath)) {
+        return -injected;
+    }
+    const int synced = retryInterrupted([&] { return ::fsync(folder); });
+    return synced == -EINVAL ? 0 : synced;
+}
+
+int renameAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to,
+             unsigned flags, const QString& path) {
+    if (int injected = injectedFault(Op::Rename, path)) {
+        return -injected;
+    }
+    return retryInterrupted(
+        [&] { return ::renameat2(fromFolder, from.constData(), toFolder, to.constData(), flags); });
+}
+
+int linkAt(int fd, int folder, const QByteArray& name, const QString& path) {
+    if (int injected = injectedFault(Op::Link, path)) {
+        return -injected;
+    }
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return retryInterrupted(
+        [&] { return ::linkat(AT_FDCWD, self, folder, name.constData(), AT_SYMLINK_FOLLOW); });
+}
+
+int removeAt(int folder, const QByteArray& name, const QString& path) {
     if (int injected = injectedFault(Op::Remove, path)) {
-        throwSystemError(injected, path);
+        return -injected;
     }
-    if (::unlink(encodedName(path).constData()) != 0) {
-        throwSystemError(errno, path);
-    }
+    return retryInterrupted([&] { return ::unlinkat(folder, name.constData(), 0); });
 }
 
-void syncFolderOf(const QString& path) {
-    QString folder = folderOf(path);
-    if (int injected = injectedFault(Op::SyncFolder, folder)) {
-        throwSystemError(injected, folder);
+int lock(int fd, short type, const QString& path) {
+    if (int injected = injectedFault(Op::Lock, path)) {
+        return -injected;
     }
-    int fd = ::open(encodedName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        throwSystemError(errno, folder);
-    }
-    int synced = ::fsync(fd);
-    int error = errno;
-    ::close(fd);
-    // Some file systems keep no folders of their own to sync (EINVAL): nothing to wait for.
-    if (synced != 0 && error != EINVAL) {
-        throwSystemError(error, folder);
-    }
+    struct flock whole {};
+    whole.l_type = type;
+    whole.l_whence = SEEK_SET;
+    return retryInterrupted([&] { return ::fcntl(fd, F_OFD_SETLK, &whole); });
 }
 
-bool lockExclusive(int fd, const QString& path) {
-    int error = injectedFault(Op::Lock, path);
-    if (error == 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error = errno;
+int changeOwner(int fd, uid_t owner, gid_t group, const QString& path) {
+    if (int injected = injectedFault(Op::Chown, path)) {
+        return -injected;
     }
-    switch (error) {
-        case 0:
-            return true;
-        case EWOULDBLOCK:
-            return false;
-        case ENOLCK:
-        case EOPNOTSUPP:
-        case ENOSYS:
-            return true;
-        default:
-            throwSystemError(error, path);
-    }
+    return retryInterrupted([&] { return ::fchown(fd, owner, group); });
 }
 
-bool changeOwner(int fd, uid_t owner, gid_t group, const QString& path) {
-    int error = injectedFault(Op::Chown, path);
-    if (error == 0 && ::fchown(fd, owner, group) != 0) {
-        error = errno;
+int changeMode(int fd, mode_t mode, const QString& path) {
+    if (int injected = injectedFault(Op::Chmod, path)) {
+        return -injected;
     }
-    if (error == EPERM) {
-        return false;
+    return retryInterrupted([&] { return ::fchmod(fd, mode); });
+}
+
+int setAttribute(int fd, const QByteArray& name, const QByteArray& value, const QString& path) {
+    if (int injected = injectedFault(Op::Attribute, path)) {
+        return -injected;
     }
-    if (error != 0) {
-        throwSystemError(error, path);
+    return retryInterrupted([&] {
+        return ::fsetxattr(fd, name.constData(), value.constData(),
+                           static_cast<size_t>(value.size()), 0);
+    });
+}
+
+int removeAttribute(int fd, const QByteArray& name, const QString& path) {
+    if (int injected = injectedFault(Op::Attribute, path)) {
+        return -injected;
     }
-    return true;
+    return retryInterrupted([&] { return ::fremovexattr(fd, name.constData()); });
 }
 
 }  // namespace rt::sys

@@ -1,7 +1,10 @@
 #include "rt/detail/statements/file_table.h"
 
+#include "rt/detail/files/syscalls.h"
 #include "rt/error.h"
 #include "rt/paths.h"
+
+#include <sys/stat.h>
 
 namespace rt {
 
@@ -28,6 +31,10 @@ void FileTable::open(const QString& programPath, Mode mode, qint16 number, qint6
     }
     auto& slot = slots_[static_cast<size_t>(number)];
     slot = OpenFile::open(mode, hostPath(programPath), recordLength);
+    if (const FolderEntry* made = slot->data().raw().createdAt(); made != nullptr && events_ > 0) {
+        const struct stat info = slot->data().raw().status();
+        made_.push_back({*made, info.st_dev, info.st_ino});
+    }
     if (mode == Mode::Binary) {
         byteWindows_[static_cast<size_t>(number)] = &slot->data().byteWindow();
     }
@@ -64,6 +71,19 @@ void FileTable::abandonAll() {
     for (auto& slot : slots_) {
         slot.reset();
     }
+    removeMadeFiles();
+    events_ = 0;
+}
+
+void FileTable::removeMadeFiles() {
+    // A file that has become another's since (renamed into a data file's place, say) stays.
+    for (const Made& made : made_) {
+        struct stat now {};
+        if (made.entry.statInto(now) && now.st_dev == made.device && now.st_ino == made.inode) {
+            sys::removeAt(made.entry.folderFd(), made.entry.name, made.entry.path);
+        }
+    }
+    made_.clear();
 }
 
 void FileTable::flushAll() {

@@ -39,7 +39,9 @@ int runWindow(const std::function<std::unique_ptr<QWidget>()>& makeWindow) {
     int status = 0;
     try {
         {
+            files().beginEvent();
             std::unique_ptr<QWidget> window = makeWindow();
+            files().endEvent();
             window->show();
             // Only now: a start-up cut short would go on with empty answers.
             const ClosingOnTerminate closing;

@@ -2,21 +2,42 @@
 
 #include "rt/detail/files/host_name.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <functional>
 
-// The seam between the runtime and the operating system. Every write, sync, rename, delete and
-// lock the runtime makes passes through here, so that tests can make a chosen one fail as the
-// disk would, or watch the order they come in.
+// The seam between the runtime and the operating system. Every open, read, write, sync, rename,
+// link, remove, lock and change of attributes the runtime makes passes through here, so that
+// tests can make a chosen one fail as the disk would, or watch the order they come in. Names are
+// taken relative to an open folder, never looked up again from the root.
+//
+// Each call gives what the system call gives, or the negated errno it failed with; an interrupted
+// call is made again.
 namespace rt::sys {
 
-enum class Op { Open, Read, Write, Sync, Rename, Remove, Truncate, Lock, Chown, SyncFolder };
+enum class Op {
+    Open,
+    Read,
+    Write,
+    Sync,
+    Rename,
+    Link,
+    Remove,
+    Truncate,
+    Lock,
+    Chown,
+    Chmod,
+    // Setting or removing an extended attribute (an ACL among them).
+    Attribute,
+    SyncFolder,
+};
 
-// Returns the errno with which the operation must fail, or 0 to let it run. For SyncFolder the
-// path is the folder's.
+// Returns the errno with which the operation must fail, or 0 to let it run. `path` is the user's
+// file that the operation serves; for SyncFolder, the folder's.
 using FaultHook = std::function<int(Op op, const QString& path)>;
 
 // For tests only: installs a hook (an empty one removes it).
@@ -25,20 +46,48 @@ void setFaultHook(FaultHook hook);
 // The errno an installed hook imposes on this operation, or 0.
 int injectedFault(Op op, const QString& path);
 
-// rename(2) over an existing target, then the sync of the target's folder, so that the new name
-// survives a power cut; throws the runtime's error on failure.
-void rename(const QString& from, const QString& to);
-// The same where no file is named `to`; false, and nothing done, where one is.
-bool renameIfFree(const QString& from, const QString& to);
-// unlink(2); throws the runtime's error on failure.
-void remove(const QString& path);
-// Makes the names in the folder that holds `path` durable.
-void syncFolderOf(const QString& path);
-// Takes the exclusive lock of the open file description `fd` (of the file `path`) without
-// waiting: false while another holds it. Where the file system keeps no locks, there is none to
-// take, and that counts as taken.
-bool lockExclusive(int fd, const QString& path);
-// fchown(2); false where this process may not give the file that owner or group.
-bool changeOwner(int fd, uid_t owner, gid_t group, const QString& path);
+// Makes `call` again while it fails with EINTR; its result, or the negated errno.
+template <class Call>
+auto retryInterrupted(Call call) -> decltype(call()) {
+    for (;;) {
+        auto result = call();
+        if (result != -1) {
+            return result;
+        }
+        if (errno != EINTR) {
+            return -errno;
+        }
+    }
+}
+
+// openat(2) of `name` in `folder`: a descriptor. With O_TMPFILE, `name` is ".": a new file without
+// a name in that folder.
+int openAt(int folder, const QByteArray& name, int flags, mode_t mode, const QString& path);
+ssize_t readAt(int fd, char* into, size_t count, off_t offset, const QString& path);
+ssize_t writeAt(int fd, const char* from, size_t count, off_t offset, const QString& path);
+// copy_file_range(2) from one file into another at the same offset.
+ssize_t copyRange(int from, int to, size_t count, off_t offset, const QString& fromPath,
+                  const QString& toPath);
+int truncate(int fd, off_t length, const QString& path);
+// fdatasync(2).
+int sync(int fd, const QString& path);
+// fsync(2) of an open folder, which makes the names in it durable. A folder that keeps nothing
+// of its own to sync (EINVAL) has nothing to wait for.
+int syncFolder(int folder, const QString& folderPath);
+// renameat2(2) within or between open folders; `path` names the target.
+int renameAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to,
+             unsigned flags, const QString& path);
+// Gives the open file `fd` the name `name` in `folder` (linkat(2) through /proc/self/fd), never
+// over an existing name.
+int linkAt(int fd, int folder, const QByteArray& name, const QString& path);
+// unlinkat(2): a name goes, never what a link points to.
+int removeAt(int folder, const QByteArray& name, const QString& path);
+// fcntl(2) open file description lock of the whole file, not waited for: F_WRLCK (which needs a
+// descriptor open for writing), F_RDLCK or F_UNLCK.
+int lock(int fd, short type, const QString& path);
+int changeOwner(int fd, uid_t owner, gid_t group, const QString& path);
+int changeMode(int fd, mode_t mode, const QString& path);
+int setAttribute(int fd, const QByteArray& name, const QByteArray& value, const QString& path);
+int removeAttribute(int fd, const QByteArray& name, const QString& path);
 
 }  // namespace rt::sys

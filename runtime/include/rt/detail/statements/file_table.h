@@ -6,8 +6,11 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace rt {
 
@@ -26,8 +29,23 @@ class FileTable {
     void close(qint16 number);
     void closeAll();
     // Drops every file after a failure: output files are abandoned, so the files they would have
-    // replaced keep their old content.
+    // replaced keep their old content, and the files that opens made in the event that failed (a
+    // program's scratch files, such as a temporary copy) are removed again, where they are still
+    // the files made, to give back their space.
     void abandonAll();
+    // An event of the program's window (its start-up, a click) begins, or ends well: the files
+    // that opens make while it lasts are its own, and stay once it is over. Outside events no
+    // file is an event's own.
+    void beginEvent() {
+        if (events_++ == 0) {
+            made_.clear();
+        }
+    }
+    void endEvent() {
+        if (--events_ == 0) {
+            made_.clear();
+        }
+    }
     // Writes every buffered byte to its file.
     void flushAll();
     [[nodiscard]] bool isOpen(qint16 number) const { return find(number) != nullptr; }
@@ -61,7 +79,17 @@ class FileTable {
         byteWindows_[static_cast<size_t>(number)] = &noByteWindow;
     }
 
+    // A file that an open made, and which file it was.
+    struct Made {
+        FolderEntry entry;
+        dev_t device;
+        ino_t inode;
+    };
+    void removeMadeFiles();
+
     std::array<std::unique_ptr<OpenFile>, kHighestNumber + 1> slots_;
+    std::vector<Made> made_;
+    int events_ = 0;
     std::array<ByteWindow*, kHighestNumber + 1> byteWindows_ = [] {
         std::array<ByteWindow*, kHighestNumber + 1> none{};
         none.fill(&noByteWindow);
