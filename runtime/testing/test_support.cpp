@@ -65,13 +65,15 @@ void ScriptedDialogs::report(const QString& text) {
     shown_.push_back({Shown::Kind::Report, text, 0, {}});
 }
 
-FailNth::FailNth(sys::Op op, int k, int errnoValue) : seen_(std::make_shared<int>(0)) {
+FailNth::FailNth(sys::Op op, int k, int errnoValue, sys::FaultHook underneath)
+    : seen_(std::make_shared<int>(0)) {
     std::shared_ptr<int> seen = seen_;
-    sys::setFaultHook([seen, op, k, errnoValue](sys::Op happening, const QString&) {
-        if (happening != op) {
-            return 0;
+    sys::setFaultHook([seen, op, k, errnoValue, underneath = std::move(underneath)](
+                          sys::Op happening, const QString& path) {
+        if (happening == op && ++*seen == k) {
+            return errnoValue;
         }
-        return ++*seen == k ? errnoValue : 0;
+        return underneath ? underneath(happening, path) : 0;
     });
 }
 

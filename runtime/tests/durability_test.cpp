@@ -1,7 +1,7 @@
 // What the end of an event handler makes durable, and what it leaves alone: the data of each
 // file written in place, and the folder of each name made, once the handler is done, and nothing
 // for a handler that wrote nothing. And what a run cut short takes back of the files it made.
-#include "rt/detail/files/created_files.h"
+#include "rt/detail/statements/file_table.h"
 #include "rt/files.h"
 #include "rt/filesystem.h"
 #include "rt/form.h"
@@ -151,12 +151,12 @@ TEST_F(DurabilityTest, ACutShortRunRemovesOnlyTheEmptyFilesItMade) {
         if (c.there) {
             writeFile(name, "");
         }
-        rt::createdFiles().start();
+        rt::files().beginEvent();
         rt::open(name, Mode::Random, 1, 4);
         c.after();
         rt::files().flushAll();
-        rt::createdFiles().removeEmpty();
-        rt::createdFiles().stop();
+        rt::files().created().removeEmpty();
+        rt::files().endEvent();
         rt::files().abandonAll();
         struct stat info {};
         EXPECT_EQ(::lstat(QFile::encodeName(pathOf(name)).constData(), &info) == 0, c.stays);

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -81,6 +83,40 @@ TEST_F(FileAccessTest, ReadingNeitherWaitsNorStopsAWriter) {
     rt::open(pathOf("f"), Mode::Input, 3);
     EXPECT_EQ(rt::lineInput(3), QStringLiteral("old"));
     rt::closeAll();
+}
+
+// The lock that keeps writers out needs a descriptor open for writing: a reader's flock, which
+// the shell's `flock -x` takes on any file it can read, keeps no writer out. A read lock of the
+// system's own still does, for as long as it is held, as a copy's does while it copies.
+TEST_F(FileAccessTest, WhatAReadersLockKeepsOut) {
+    struct Case {
+        const char* lock;
+        std::function<bool(int fd)> take;
+        int error;
+    };
+    const Case cases[] = {
+        {"flock, exclusive", [](int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }, 0},
+        {"flock, shared", [](int fd) { return ::flock(fd, LOCK_SH | LOCK_NB) == 0; }, 0},
+        {"a read lock",
+         [](int fd) {
+             struct flock whole {};
+             whole.l_type = F_RDLCK;
+             return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+         },
+         70},
+    };
+    for (const Case& c : cases) {
+        const int reader = ::open(QFile::encodeName(pathOf("f")).constData(), O_RDONLY);
+        ASSERT_GE(reader, 0);
+        ASSERT_TRUE(c.take(reader));
+        for (Mode mode : {Mode::Output, Mode::Append, Mode::Random, Mode::Binary}) {
+            SCOPED_TRACE(::testing::Message() << c.lock << ", mode " << static_cast<int>(mode));
+            EXPECT_EQ(errorOf([&] { rt::open(pathOf("f"), mode, 1, 5); }), c.error);
+            rt::files().abandonAll();
+        }
+        ::close(reader);
+        EXPECT_EQ(bytesOf("f"), QByteArray("old\r\n"));
+    }
 }
 
 // A file removed or replaced between the open and the lock is not written: the file that then

@@ -11,10 +11,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -85,9 +87,11 @@ TEST_F(FileSystemTest, AReplaceRemovesTheCopiesThatAKilledOneLeft) {
     writeFile("other.~replacing-left", "another file's");
     writeFile("target.~old", "a person's own");
     const int live =
-        ::open(QFile::encodeName(pathOf("target.~replacing-live")).constData(), O_RDONLY);
+        ::open(QFile::encodeName(pathOf("target.~replacing-live")).constData(), O_RDWR);
     ASSERT_GE(live, 0);
-    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(live, F_OFD_SETLK, &whole), 0);
     rt::copyReplacing(pathOf("source"), pathOf("target"));
     ::close(live);
     EXPECT_EQ(bytesOf("target"), QByteArray("new"));
@@ -124,9 +128,37 @@ const std::vector<Replace>& replaces() {
     return all;
 }
 
+// An ACL in the system's own form that gives `user` reading and writing besides the owner.
+QByteArray aclGranting(uid_t user) {
+    QByteArray acl;
+    auto put = [&acl](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            acl += static_cast<char>(value >> (8 * i) & 0xff);
+        }
+    };
+    put(2, 4);
+    const quint32 none = ~0u;
+    for (const auto& [tag, permissions, id] :
+         {std::tuple{0x01, 6, none}, std::tuple{0x02, 6, user}, std::tuple{0x04, 4, none},
+          std::tuple{0x10, 6, none}, std::tuple{0x20, 0, none}}) {
+        put(static_cast<quint32>(tag), 2);
+        put(static_cast<quint32>(permissions), 2);
+        put(id, 4);
+    }
+    return acl;
+}
+
+QByteArray attributeOf(const QByteArray& path, const char* name) {
+    QByteArray value(256, Qt::Uninitialized);
+    const ssize_t length =
+        ::getxattr(path.constData(), name, value.data(), static_cast<size_t>(value.size()));
+    return length < 0 ? QByteArray() : value.left(length);
+}
+
 // A replace writes the file a link points to and keeps the link, and the new file keeps the old
-// one's mode, owner and group; as root there is an owner other than ours to keep.
-TEST_F(FileSystemTest, ReplacesKeepLinksModesAndOwners) {
+// one's mode, set-id and sticky bits included, its owner and group, its ACL and its extended
+// attributes; as root there is an owner other than ours to keep.
+TEST_F(FileSystemTest, ReplacesKeepLinksModesOwnersAndAttributes) {
     const bool root = ::geteuid() == 0;
     for (const Replace& replace : replaces()) {
         SCOPED_TRACE(replace.name);
@@ -135,19 +167,30 @@ TEST_F(FileSystemTest, ReplacesKeepLinksModesAndOwners) {
         QFile::remove(pathOf("data"));
         ASSERT_TRUE(QFile::link("old", pathOf("data")));
         QByteArray old = QFile::encodeName(pathOf("old"));
-        ASSERT_EQ(::chmod(old.constData(), 0600), 0);
         if (root) {
             ASSERT_EQ(::chown(old.constData(), 65534, 65534), 0);
         }
+        ASSERT_EQ(::chmod(old.constData(), 07640), 0);
+        ASSERT_EQ(::setxattr(old.constData(), "user.note", "kept", 4, 0), 0);
+        const QByteArray acl = aclGranting(12345);
+        const bool withAcl = ::setxattr(old.constData(), "system.posix_acl_access", acl.constData(),
+                                        static_cast<size_t>(acl.size()), 0) == 0;
+        struct stat before {};
+        ASSERT_EQ(::stat(old.constData(), &before), 0);
+        ASSERT_EQ(before.st_mode & 07000, 07000u);
+
         replace.run();
         EXPECT_TRUE(QFileInfo(pathOf("data")).isSymLink());
         EXPECT_EQ(bytesOf("old"), QByteArray("new\r\n"));
         struct stat info {};
         ASSERT_EQ(::stat(old.constData(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, 0600u);
-        if (root) {
-            EXPECT_EQ(info.st_uid, 65534u);
-            EXPECT_EQ(info.st_gid, 65534u);
+        EXPECT_NE(info.st_ino, before.st_ino) << "not replaced";
+        EXPECT_EQ(info.st_mode, before.st_mode);
+        EXPECT_EQ(info.st_uid, before.st_uid);
+        EXPECT_EQ(info.st_gid, before.st_gid);
+        EXPECT_EQ(attributeOf(old, "user.note"), QByteArray("kept"));
+        if (withAcl) {
+            EXPECT_EQ(attributeOf(old, "system.posix_acl_access"), acl);
         }
     }
 }

@@ -66,6 +66,38 @@ TEST_F(ProgramTest, FailureInAnEventEndsTheLoopAndAbandonsOutput) {
     EXPECT_EQ(rt::freeFile(), 1);
 }
 
+// A window whose start-up makes a file and whose click makes another and then fails.
+class ScratchForm : public rt::Form {
+  public:
+    ScratchForm() {
+        rt::open(rt::programDirectory() + "/kept", rt::Mode::Random, 1, 4);
+        rt::putRecord(1, 1, "mine");
+        QTimer::singleShot(0, this, guarded(&ScratchForm::click));
+    }
+    void click() {
+        rt::open(rt::programDirectory() + "/scratch", rt::Mode::Binary, 2);
+        rt::putByte(2, 1, 's');
+        rt::close(2);
+        rt::open(rt::programDirectory() + "/existing", rt::Mode::Binary, 2);
+        rt::putByte(2, 1, 'x');
+        rt::open(rt::programDirectory() + "/existing", rt::Mode::Input, 2);  // number 2 is in use
+    }
+};
+
+// A failure gives back what its own event made, closed or not, and nothing else: not a file the
+// start-up made and stored into, not a file that was there before.
+TEST_F(ProgramTest, AFailureRemovesTheFilesItsEventMade) {
+    writeFile("existing", "old");
+    int status = 0;
+    {
+        rt::testing::CapturedStderr quiet;
+        status = rt::runForm<ScratchForm>();
+    }
+    EXPECT_EQ(status, 55);
+    EXPECT_EQ(fileNames(), (QStringList{"existing", "kept"}));
+    EXPECT_EQ(bytesOf("kept"), QByteArray("mine"));
+}
+
 TEST_F(ProgramTest, HandlersLeaveTheirWritesInTheFile) {
     rt::open(pathOf("r"), rt::Mode::Random, 1, 3);
     rt::runHandler([] { rt::putRecord(1, 1, "abc"); });

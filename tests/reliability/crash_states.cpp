@@ -2,6 +2,7 @@
 
 #include "rt/detail/files/host_lookup.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -165,6 +166,7 @@ class Model {
                     pending.clear();
                 }
                 break;
+            case Change::Kind::Attributes:
             case Change::Kind::HandlerReturned:
                 break;
         }
@@ -452,7 +454,9 @@ class Explorer {
 
 Recording::Recording(const QString& folder) {
     folder_ = idOfName(rt::sys::encodedName(rt::absolutePath(folder)));
-    for (const QString& name : rt::namesIn(folder)) {
+    // The test's names are UTF-8, as Qt's own listing needs them.
+    for (const QString& name :
+         QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
         const QString path = rt::pathIn(folder, name);
         struct stat info {};
         QFile file(path);

@@ -15,10 +15,13 @@
 #include "rt/detail/files/syscalls.h"
 #include "rt/detail/statements/file_table.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <functional>
@@ -44,6 +47,8 @@ const char* nameOf(Op op) {
             return "sync";
         case Op::Rename:
             return "rename";
+        case Op::Link:
+            return "link";
         case Op::Remove:
             return "remove";
         case Op::Truncate:
@@ -52,6 +57,10 @@ const char* nameOf(Op op) {
             return "lock";
         case Op::Chown:
             return "chown";
+        case Op::Chmod:
+            return "chmod";
+        case Op::Attribute:
+            return "extended attribute";
         case Op::SyncFolder:
             return "folder sync";
     }
@@ -77,11 +86,13 @@ struct Scenario {
     // The step: its file operations are the ones failed in turn. A whole run of a program gives
     // its exit status.
     std::function<std::optional<int>()> act;
-    // A copy that may be left beside the data file. Unless the copying itself failed (a read or a
-    // write), one left must be the one `prepare` made, or just made and still empty, or hold the
-    // whole new content; a failure while copying leaves it unfinished, for the next run to remove.
+    // The program's scratch file beside the data file, and what `prepare` left there as an
+    // earlier run's (none where null). After a failure only that earlier one may stay, as it was:
+    // the failed run's own is removed, to give back its space.
     QString copyFile = QString();
     QByteArray preparedCopy = QByteArray();
+    // What the file system refuses throughout, where it refuses something.
+    rt::sys::FaultHook refusing = {};
 };
 
 QByteArray recordOf(int n) {
@@ -92,28 +103,36 @@ QByteArray recordOf(int n) {
 class FailureInjection : public rt::testing::ProgramFolderTest {
   protected:
     // Runs the step once without a failure, counting its operations of each kind. Every rename
-    // in it must be followed at once by the sync of the folder it renamed into, so that no power
-    // cut brings the old file back.
+    // in it, and every new name that no rename follows, must be followed at once by the sync of
+    // the folder it named into, so that no power cut brings the old file back.
     std::map<Op, int> countOperations(const Scenario& scenario) {
         scenario.prepare();
         const size_t reportsBefore = dialogs_.reports().size();
         std::map<Op, int> counts;
-        QString renamedInto;
+        QString namedInto;
+        Op naming = Op::Rename;
         rt::sys::setFaultHook([&](Op op, const QString& path) {
             ++counts[op];
-            if (!renamedInto.isEmpty()) {
+            if (!namedInto.isEmpty() && !(naming == Op::Link && op == Op::Rename)) {
                 EXPECT_EQ(op, Op::SyncFolder)
-                    << "after the rename into " << renamedInto.toStdString();
-                EXPECT_EQ(path, renamedInto);
+                    << "after naming a file in " << namedInto.toStdString();
+                EXPECT_EQ(path, namedInto);
             }
-            renamedInto = op == Op::Rename ? QFileInfo(path).absolutePath() : QString();
-            return 0;
+            const bool names = op == Op::Rename || op == Op::Link;
+            namedInto = names ? QFileInfo(path).absolutePath() : QString();
+            naming = op;
+            return scenario.refusing ? scenario.refusing(op, path) : 0;
         });
+        struct stat before {};
+        ::stat(QFile::encodeName(pathOf(scenario.dataFile)).constData(), &before);
         const std::optional<int> status = scenario.act();
         rt::sys::setFaultHook({});
-        EXPECT_TRUE(renamedInto.isEmpty()) << "no sync after the last rename";
-        EXPECT_GT(counts[Op::Rename], 0);
-        EXPECT_EQ(counts[Op::SyncFolder], counts[Op::Rename]);
+        struct stat after {};
+        ::stat(QFile::encodeName(pathOf(scenario.dataFile)).constData(), &after);
+        EXPECT_EQ(after.st_ino == before.st_ino, bool(scenario.refusing))
+            << "the data file was not rewritten in place, or not replaced";
+        EXPECT_TRUE(namedInto.isEmpty()) << "no sync after the last new name";
+        EXPECT_GT(counts[Op::Rename] + counts[Op::Link], 0);
         EXPECT_EQ(dialogs_.reports().size(), reportsBefore);
         EXPECT_EQ(status.value_or(0), 0);
         EXPECT_EQ(bytesOf(scenario.dataFile), scenario.after);
@@ -136,12 +155,13 @@ class FailureInjection : public rt::testing::ProgramFolderTest {
                 const size_t reportsBefore = dialogs_.reports().size();
                 std::optional<int> status;
                 {
-                    rt::testing::FailNth failing(op, k, error.errnoValue);
+                    rt::testing::FailNth failing(op, k, error.errnoValue, scenario.refusing);
                     rt::testing::CapturedStderr quiet;
                     status = scenario.act();
                     // The program stops at the failure; only a file dropped with a write still
-                    // in its buffer tries that write again.
-                    if (op == Op::Write) {
+                    // in its buffer tries that write again, a scratch file made in the run is
+                    // removed, and a rewrite in place puts the old content back.
+                    if (op == Op::Write || op == Op::Remove || scenario.refusing) {
                         EXPECT_GE(failing.seen(), k);
                     } else {
                         EXPECT_EQ(failing.seen(), k) << "the program went on";
@@ -153,16 +173,31 @@ class FailureInjection : public rt::testing::ProgramFolderTest {
                     EXPECT_EQ(rt::freeFile(), 1) << "the run left a file open";
                 }
                 rt::files().abandonAll();
-                checkFailedRun(scenario, op, reportsBefore, error, status);
+                checkFailedRun(scenario, reportsBefore, error, status);
 
                 // The next run, from whatever was left, succeeds.
                 scenario.prepare();
+                rt::sys::setFaultHook(scenario.refusing);
                 EXPECT_EQ(scenario.act().value_or(0), 0);
+                rt::sys::setFaultHook({});
                 EXPECT_EQ(dialogs_.reports().size(), reportsBefore + 1);
                 EXPECT_EQ(bytesOf(scenario.dataFile), scenario.after);
                 EXPECT_EQ(fileNames(), QStringList{scenario.dataFile});
             }
         }
+    }
+
+    // The same step on a data file that no new file can take the place of (its mode refused, as
+    // another user's file cannot be given back to its owner), so that it is rewritten in place.
+    void failEachStepInTurnInPlace(Scenario scenario) {
+        SCOPED_TRACE("rewritten in place");
+        const QByteArray data = QFile::encodeName(pathOf(scenario.dataFile));
+        scenario.prepare = [prepare = scenario.prepare, data] {
+            prepare();
+            ASSERT_EQ(::chmod(data.constData(), 0604), 0);
+        };
+        scenario.refusing = [](Op op, const QString&) { return op == Op::Chmod ? EPERM : 0; };
+        failEachStepInTurn(scenario);
     }
 
     // Deletes the second of `count` records; with a copy left by an earlier deletion that was
@@ -203,8 +238,8 @@ class FailureInjection : public rt::testing::ProgramFolderTest {
     }
 
   private:
-    void checkFailedRun(const Scenario& scenario, Op failed, size_t reportsBefore,
-                        SystemError error, std::optional<int> status) {
+    void checkFailedRun(const Scenario& scenario, size_t reportsBefore, SystemError error,
+                        std::optional<int> status) {
         const std::vector<QString> reports = dialogs_.reports();
         const QString report = QStringLiteral("Ошибка %1: ").arg(error.number);
         if (reports.size() != reportsBefore + 1) {
@@ -225,11 +260,10 @@ class FailureInjection : public rt::testing::ProgramFolderTest {
         for (const QString& name : fileNames()) {
             EXPECT_TRUE(scenario.ownFiles.contains(name)) << "left behind: " << name.toStdString();
         }
-        const bool copying = failed == Op::Read || failed == Op::Write;
-        if (!scenario.copyFile.isEmpty() && !copying && exists(scenario.copyFile)) {
+        if (!scenario.copyFile.isEmpty() && exists(scenario.copyFile)) {
             const QByteArray copy = bytesOf(scenario.copyFile);
-            EXPECT_TRUE(copy == scenario.preparedCopy || copy.isEmpty() || copy == scenario.after)
-                << "a copy of " << copy.size() << " bytes left behind";
+            EXPECT_TRUE(!scenario.preparedCopy.isNull() && copy == scenario.preparedCopy)
+                << "a scratch file of " << copy.size() << " bytes left behind";
         }
     }
 };
@@ -239,6 +273,7 @@ TEST_F(FailureInjection, RecordBookDeletion) {
     failEachStepInTurn(deletion("6000 records and a stale copy", 6000,
                                 "left by a deletion that was killed", form));
     failEachStepInTurn(deletion("3 records", 3, QByteArray(), form));
+    failEachStepInTurnInPlace(deletion("3 records", 3, QByteArray(), form));
 }
 
 TEST_F(FailureInjection, HelpEditSave) {
@@ -255,7 +290,7 @@ TEST_F(FailureInjection, HelpEditSave) {
     };
     std::unique_ptr<helpedit::Form1> form;
     for (const Text& text : texts) {
-        failEachStepInTurn({
+        const Scenario save{
             text.name,
             "help.txt",
             {"help.txt"},
@@ -274,12 +309,17 @@ TEST_F(FailureInjection, HelpEditSave) {
                 QTest::mouseClick(form->findChild<QPushButton*>("Command1"), Qt::LeftButton);
                 return std::nullopt;
             },
-        });
+        };
+        failEachStepInTurn(save);
+        if (&text == &texts[1]) {
+            failEachStepInTurnInPlace(save);
+        }
     }
 }
 
 // A temporary file left by an earlier run is there too, so that its removal is a step as well.
 TEST_F(FailureInjection, SpaceSqueeze) {
+    const QByteArray kLeftByAKilledRun = "left by a run that was killed";
     QByteArray text;
     QByteArray squeezed;
     for (int word = 0; text.size() < 1'200'000; ++word) {
@@ -297,7 +337,7 @@ TEST_F(FailureInjection, SpaceSqueeze) {
     const Game games[] = {{"a long text", text, squeezed},
                           {"a short one", "old  text", "old text"}};
     for (const Game& game : games) {
-        failEachStepInTurn({
+        const Scenario squeeze{
             game.name,
             "Game.txt",
             {"Game.txt", "gametemp.txt"},
@@ -305,10 +345,16 @@ TEST_F(FailureInjection, SpaceSqueeze) {
             game.squeezed,
             [&] {
                 writeFile("Game.txt", game.text);
-                writeFile("gametemp.txt", "left by a run that was killed");
+                writeFile("gametemp.txt", kLeftByAKilledRun);
             },
             [] { return std::optional<int>(runStartUp<spacesqueeze::Form1>()); },
-        });
+            "gametemp.txt",
+            kLeftByAKilledRun,
+        };
+        failEachStepInTurn(squeeze);
+        if (&game == &games[1]) {
+            failEachStepInTurnInPlace(squeeze);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // Every other kill falls at a random moment; the rest fall just after the temporary copy is
 // complete, in the short span where the copy takes the data file's place.
 #include "child_process.h"
+#include "shared_folder.h"
 
 #include "rt/codepage.h"
 
@@ -134,9 +135,13 @@ class SpaceSqueezeKill : public KillTest {
         squeezed_ = squeezed(old_);
     }
 
-    // "Game.txt" changed since `before`, and the temporary file is gone.
+    // "Game.txt" changed since `before` and holds as many bytes as the squeezed text, and neither
+    // the temporary file nor a copy of the old text of a rewrite in place is left.
     [[nodiscard]] bool finished(const std::tuple<ino_t, time_t, long>& before) const {
-        return versionOf(pathOf("Game.txt")) != before && !QFile::exists(pathOf("gametemp.txt"));
+        return versionOf(pathOf("Game.txt")) != before &&
+               sizeOf(pathOf("Game.txt")) == squeezed_.size() &&
+               !QFile::exists(pathOf("gametemp.txt")) &&
+               QDir(folder_.path()).entryList({"Game.txt.~old-*"}, QDir::Files).isEmpty();
     }
     // The squeezed text is whole in the temporary file, or the run is past that already: a small
     // file may stand whole for less time than one look at it takes.
@@ -148,23 +153,30 @@ class SpaceSqueezeKill : public KillTest {
     // it is killed.
     void fullRun() {
         auto before = versionOf(pathOf("Game.txt"));
-        Child child(program_, {}, folder_.path());
+        Child child(program_, {}, folder_.path(), inChild_);
         waitUntil(child, [&] { return finished(before); });
     }
 
+    // Kills the squeeze again and again; after each kill "Game.txt" holds its old text or the
+    // whole squeezed one, or, rewritten in place, is cut short beside a copy of its old text,
+    // which the next run puts back before it squeezes.
+    void killRepeatedly();
+
     QString program_;
+    // What the program's process does first (to run as another user).
+    std::function<void()> inChild_;
     QByteArray old_;
     QByteArray squeezed_;
 };
 
-TEST_F(SpaceSqueezeKill, GameFileHoldsItsOldOrItsWholeSqueezedText) {
+void SpaceSqueezeKill::killRepeatedly() {
     writeAll(pathOf("Game.txt"), old_);
     auto before = versionOf(pathOf("Game.txt"));
     Clock::time_point start = Clock::now();
     microseconds runTime;
     microseconds replaceTime;
     {
-        Child child(program_, {}, folder_.path());
+        Child child(program_, {}, folder_.path(), inChild_);
         ASSERT_TRUE(waitUntil(child, [&] { return copyComplete(before); }));
         microseconds copied = since(start);
         ASSERT_TRUE(waitUntil(child, [&] { return finished(before); }));
@@ -175,13 +187,14 @@ TEST_F(SpaceSqueezeKill, GameFileHoldsItsOldOrItsWholeSqueezedText) {
 
     int keptOld = 0;
     int squeezedWhole = 0;
+    int cutShort = 0;
     int lost = 0;
     for (int kill = 1; kill <= killCount(); ++kill) {
         SCOPED_TRACE(kill);
         writeAll(pathOf("Game.txt"), old_);
         auto written = versionOf(pathOf("Game.txt"));
         {
-            Child child(program_, {}, folder_.path());
+            Child child(program_, {}, folder_.path(), inChild_);
             if (atReplacement(kill)) {
                 ASSERT_TRUE(waitUntil(child, [&] { return copyComplete(written); }));
                 moments_.sleepUpTo(replaceTime * 6 / 5);
@@ -195,6 +208,9 @@ TEST_F(SpaceSqueezeKill, GameFileHoldsItsOldOrItsWholeSqueezedText) {
             ++keptOld;
         } else if (left == squeezed_) {
             ++squeezedWhole;
+        } else if (readAll(pathOf("Game.txt.~old-" + QString::number(std::get<ino_t>(versionOf(
+                                                         pathOf("Game.txt")))))) == old_) {
+            ++cutShort;
         } else {
             ++lost;
             ADD_FAILURE() << "Game.txt holds " << left.size() << " bytes, neither the old "
@@ -206,11 +222,33 @@ TEST_F(SpaceSqueezeKill, GameFileHoldsItsOldOrItsWholeSqueezedText) {
     }
     std::cout << "spacesqueeze on " << (gameSize() >> 20) << " MiB: " << killCount() << " kills, "
               << lost << " lost (" << keptOld << " left the old text, " << squeezedWhole
-              << " the squeezed one; " << filesLeft() - 2
-              << " unfinished copies of it left beside it)" << std::endl;
+              << " the squeezed one, " << cutShort << " a rewrite cut short beside the old; "
+              << filesLeft() - 2 << " unfinished copies of it left beside it)" << std::endl;
     EXPECT_EQ(lost, 0);
     // A copy killed before it took Game.txt's place had no name to leave behind.
     EXPECT_EQ(filesLeft(), 2);
+}
+
+TEST_F(SpaceSqueezeKill, GameFileHoldsItsOldOrItsWholeSqueezedText) {
+    killRepeatedly();
+}
+
+// Another user's "Game.txt", which the squeezer may write but cannot give back to its owner with
+// a new file, in a folder both may write: it is rewritten in place.
+TEST_F(SpaceSqueezeKill, AnotherUsersGameFileRewrittenInPlace) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to run the squeeze as another user than the file's owner";
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder_.path()).constData(), 0777), 0);
+    writeAll(pathOf("Game.txt"), {});
+    const QByteArray game = QFile::encodeName(pathOf("Game.txt"));
+    ASSERT_EQ(::chown(game.constData(), kUserA.uid, kUserA.gid), 0);
+    ASSERT_EQ(::chmod(game.constData(), 0666), 0);
+    inChild_ = becoming(kUserB);
+    killRepeatedly();
+    struct stat info {};
+    ASSERT_EQ(::stat(game.constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, kUserA.uid);
 }
 
 // Record n of the test's file: distinct, so that any record out of place shows.

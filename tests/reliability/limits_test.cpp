@@ -1,6 +1,6 @@
-// The machine's limits reached for real: a full file system under a write in place, and memory
-// running out under a large help text. Each ends the program with the runtime's report and
-// leaves the data file as it was.
+// The machine's limits reached for real: a full file system under a write in place or under a
+// program's scratch file, and memory running out under a large help text. Each ends the program
+// with the runtime's report and leaves the data file as it was, and no scratch file behind.
 #include "real_programs.h"
 
 #include "rt/codepage.h"
@@ -86,6 +86,43 @@ TEST_F(FullFileSystem, AnAppendThatDoesNotFitLeavesTheOldLength) {
     EXPECT_TRUE(said.startsWith("report ") && isReportOf(said, 61)) << said.toStdString();
     EXPECT_EQ(child->waitForExit(), 61);
     EXPECT_EQ(bytesOf("ГруппаЭкономистов"), lines);
+}
+
+// A squeeze whose temporary file, or whose copy over "Game.txt", does not fit: the temporary file
+// goes again with the report, so the space it took is the user's again.
+TEST_F(FullFileSystem, ASqueezeThatDoesNotFitGivesBackItsTemporaryFile) {
+    struct Case {
+        const char* failing;
+        qsizetype size;
+    };
+    for (const Case& c : {Case{"the copy", 100 << 10}, Case{"the temporary file", 150 << 10}}) {
+        SCOPED_TRACE(c.failing);
+        const QByteArray text = QByteArray("word  ").repeated(c.size / 6);
+        put("Game.txt", text);
+        auto child = startScripted("spacesqueeze");
+        QString said = QString::fromUtf8(child->nextLine());
+        EXPECT_TRUE(said.startsWith("report ") && isReportOf(said, 61)) << said.toStdString();
+        EXPECT_EQ(child->waitForExit(), 61);
+        EXPECT_EQ(bytesOf("Game.txt"), text);
+        EXPECT_FALSE(QFile::exists(pathOf("gametemp.txt")));
+    }
+}
+
+// A deletion whose copy of the records does not fit: the copy goes again with the report.
+TEST_F(FullFileSystem, ADeletionThatDoesNotFitGivesBackItsCopy) {
+    const QByteArray records =
+        rt::cp1251::encode(QStringLiteral("Иванов              5  ")).repeated(6000);
+    put("ГруппаМенежмент", records);
+    auto child = startScripted("recordbook");
+    ASSERT_EQ(child->nextLine(), "shown") << child->errors().toStdString();
+    child->send("click Command1 4");
+    ASSERT_EQ(child->nextLine(), "message Удалить запись?");
+    child->send("6");
+    QString said = QString::fromUtf8(child->nextLine());
+    EXPECT_TRUE(said.startsWith("report ") && isReportOf(said, 61)) << said.toStdString();
+    EXPECT_EQ(child->waitForExit(), 61);
+    EXPECT_EQ(bytesOf("ГруппаМенежмент"), records);
+    EXPECT_FALSE(QFile::exists(pathOf("ГруппаМенежмент.tmp")));
 }
 
 using OutOfMemory = RealProgramsTest;

@@ -1,7 +1,8 @@
-// A program folder that is read-only, and a home folder for "C:\Новый" that is. Every program that
-// writes there ends with the runtime's report, and every file keeps its bytes; a writable file in
-// the read-only folder is changed in place or not at all. As root no permission bit stops a
-// write, so under root these tests run again as the user nobody.
+// A program folder that is read-only, and a home folder for "C:\Новый" that is, and read-only files
+// in folders that are not. Every program that writes there ends with the runtime's report, and
+// every file keeps its bytes; a writable file in the read-only folder is changed in place or not
+// at all, and a read-only file is never replaced. As root no permission bit stops a write, so
+// under root these tests run again as the user nobody.
 #include "child_process.h"
 #include "program_fixture.h"
 #include "unprivileged.h"
@@ -66,9 +67,9 @@ class ReadOnlyFolder : public rt::testing::ProgramFolderTest {
 
     [[nodiscard]] bool ranAsNobody() const { return privilege_ == Privilege::RanAsNobody; }
 
-    // Every program's data file, and "C:\Новый"; then their folders read-only, the files too
-    // unless they are to stay writable.
-    void makeReadOnly(bool filesWritable) {
+    // Every program's data file, and "C:\Новый"; then their folders read-only unless they are to
+    // stay writable, the files too unless they are to stay writable.
+    void makeReadOnly(bool foldersWritable, bool filesWritable) {
         makeWritable();
         for (const auto& [name, bytes] : dataFiles()) {
             writeFile(name, bytes);
@@ -77,7 +78,9 @@ class ReadOnlyFolder : public rt::testing::ProgramFolderTest {
         writeAll(homeFile(), dataFiles().at("ЕщеПример"));
         setFilePermissions(homeFile(), filesWritable);
         for (const QString& folder : {folder_.path(), home_.path()}) {
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+            QFile::setPermissions(
+                folder, foldersWritable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                        : QFile::ReadOwner | QFile::ExeOwner);
         }
     }
 
@@ -151,11 +154,19 @@ TEST_F(ReadOnlyFolder, EveryWritingProgramEndsWithTheReportAndChangesNothing) {
     if (ranAsNobody()) {
         return;
     }
-    for (bool filesWritable : {false, true}) {
-        SCOPED_TRACE(filesWritable ? "files writable" : "files read-only");
+    struct Setting {
+        const char* name;
+        bool foldersWritable;
+        bool filesWritable;
+    };
+    for (const Setting& setting : {Setting{"folders and files read-only", false, false},
+                                   Setting{"folders read-only, files writable", false, true},
+                                   Setting{"folders writable, files read-only", true, false}}) {
+        SCOPED_TRACE(setting.name);
+        const bool filesWritable = setting.filesWritable;
         for (const Case& c : cases()) {
             SCOPED_TRACE(c.program);
-            makeReadOnly(filesWritable);
+            makeReadOnly(setting.foldersWritable, filesWritable);
             const QStringList names = fileNames();
             int status;
             std::vector<QString> reports;

@@ -18,6 +18,7 @@
 #include "recordbook/form1.h"
 #include "rosteradd/form1.h"
 #include "rostermake/form1.h"
+#include "spacesqueeze/form1.h"
 
 #include "rt/detail/files/host_lookup.h"
 #include "rt/detail/files/host_name.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
         {"recordbook", make<recordbook::Form1>},
         {"rosteradd", make<rosteradd::Form1>},
         {"rostermake", make<rostermake::Form1>},
+        {"spacesqueeze", make<spacesqueeze::Form1>},
         {"painting-out-of-memory", make<PaintingOutOfMemory>},
     };
     if (argc != 3 || programs.count(argv[1]) == 0) {

@@ -1,62 +1,116 @@
 #include "rt/detail/files/created_files.h"
 
-#include "rt/detail/files/host_lookup.h"
+#include "rt/detail/files/system_error.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <algorithm>
 
 namespace rt {
 
-CreatedFiles& createdFiles() {
-    static CreatedFiles files;
-    return files;
+namespace {
+
+// While the record changes, no handler that reads it runs on this thread (the ending signals
+// wait), and one on another thread waits for the change to be whole.
+class Changing {
+  public:
+    explicit Changing(std::atomic_flag& changing) : changing_(changing) {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (int signal : CreatedFiles::kEndingSignals) {
+            sigaddset(&ending, signal);
+        }
+        ::pthread_sigmask(SIG_BLOCK, &ending, &before_);
+        while (changing_.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    ~Changing() {
+        changing_.clear(std::memory_order_release);
+        ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+    Changing(const Changing&) = delete;
+    Changing& operator=(const Changing&) = delete;
+
+  private:
+    std::atomic_flag& changing_;
+    sigset_t before_{};
+};
+
+}  // namespace
+
+bool CreatedFiles::stillNames(const Created& created) {
+    struct stat info {};
+    return created.where.statInto(info) && S_ISREG(info.st_mode) &&
+           sys::FileId{info.st_dev, info.st_ino} == created.file;
 }
 
-void CreatedFiles::start() {
-    noting_ = true;
+void CreatedFiles::note(const FolderEntry& where, sys::FileId file, bool eventsOwn) {
+    const Changing changing(changing_);
+    files_.push_back({where, file, eventsOwn});
 }
 
-void CreatedFiles::stop() {
-    noting_ = false;
-    const int count = count_.exchange(0);
-    for (int i = 0; i < count; ++i) {
-        ::close(noted_[static_cast<size_t>(i)].folder);
+void CreatedFiles::syncNames() {
+    std::vector<sys::FileId> synced;
+    for (Created& created : files_) {
+        if (created.nameSynced) {
+            continue;
+        }
+        const sys::FileId folder = sys::idOf(created.where.folderFd());
+        if (std::find(synced.begin(), synced.end(), folder) == synced.end() &&
+            stillNames(created)) {
+            if (const int done =
+                    sys::syncFolder(created.where.folderFd(), created.where.folderPath);
+                done < 0) {
+                throwSystemError(-done, created.where.path);
+            }
+            synced.push_back(folder);
+        }
+        created.nameSynced = true;
     }
+    forgetDone();
 }
 
-void CreatedFiles::note(const QString& path, sys::FileId file) {
-    const int count = count_.load();
-    const QByteArray name = sys::encodedName(fileNameOf(path));
-    if (!noting_ || count == kMost || name.size() >= static_cast<qsizetype>(Noted().name.size())) {
-        return;
+void CreatedFiles::endEvent() {
+    for (Created& created : files_) {
+        created.eventsOwn = false;
     }
-    Noted& noted = noted_[static_cast<size_t>(count)];
-    noted.folder =
-        ::open(sys::encodedName(folderOf(path)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (noted.folder < 0) {
-        return;
+    forgetDone();
+}
+
+void CreatedFiles::removeEventsOwn() {
+    const Changing changing(changing_);
+    for (const Created& created : files_) {
+        // One that has become another's since (renamed into a data file's place, say) stays.
+        if (created.eventsOwn && stillNames(created)) {
+            sys::removeAt(created.where.folderFd(), created.where.name, created.where.path);
+        }
     }
-    noted.file = file;
-    std::memcpy(noted.name.data(), name.constData(), static_cast<size_t>(name.size()) + 1);
-    // Whole before a signal handler can see it.
-    count_.store(count + 1, std::memory_order_release);
+    files_.clear();
+}
+
+void CreatedFiles::forgetDone() {
+    const Changing changing(changing_);
+    std::erase_if(files_,
+                  [](const Created& created) { return created.nameSynced && !created.eventsOwn; });
 }
 
 void CreatedFiles::removeEmpty() const noexcept {
-    const int count = count_.load(std::memory_order_acquire);
-    for (int i = 0; i < count; ++i) {
-        const Noted& noted = noted_[static_cast<size_t>(i)];
+    while (changing_.test_and_set(std::memory_order_acquire)) {
+    }
+    for (const Created& created : files_) {
         struct stat info {};
-        if (::fstatat(noted.folder, noted.name.data(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        // Not through the seam: a signal handler may call nothing that could allocate.
+        if (::fstatat(created.where.folderFd(), created.where.name.constData(), &info,
+                      AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(info.st_mode) && info.st_size == 0 &&
-            sys::FileId{info.st_dev, info.st_ino} == noted.file) {
-            // Not through the seam: a signal handler may call nothing that could allocate.
-            ::unlinkat(noted.folder, noted.name.data(), 0);
+            sys::FileId{info.st_dev, info.st_ino} == created.file) {
+            ::unlinkat(created.where.folderFd(), created.where.name.constData(), 0);
         }
     }
+    changing_.clear(std::memory_order_release);
 }
 
 }  // namespace rt

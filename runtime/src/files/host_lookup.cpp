@@ -4,12 +4,10 @@
 
 #include <QDir>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace rt {
 
@@ -55,44 +53,6 @@ NameKind kindOf(const QString& path) {
         return NameKind::Missing;
     }
     return S_ISDIR(info.st_mode) ? NameKind::Folder : NameKind::File;
-}
-
-std::optional<QString> linkTarget(const QString& path) {
-    const QByteArray name = sys::encodedName(path);
-    struct stat info {};
-    if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-        return std::nullopt;
-    }
-    QByteArray target(256, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t length =
-            ::readlink(name.constData(), target.data(), static_cast<size_t>(target.size()));
-        if (length < 0) {
-            return std::nullopt;
-        }
-        if (length < target.size()) {
-            target.truncate(length);
-            break;
-        }
-        target.resize(target.size() * 2);
-    }
-    const QString pointed = sys::decodedName(target);
-    return QDir::cleanPath(pointed.startsWith(u'/') ? pointed : pathIn(folderOf(path), pointed));
-}
-
-QStringList namesIn(const QString& folder) {
-    QStringList names;
-    DIR* entries = ::opendir(sys::encodedName(folder).constData());
-    if (entries == nullptr) {
-        return names;
-    }
-    while (const dirent* entry = ::readdir(entries)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            names.append(sys::decodedName(entry->d_name));
-        }
-    }
-    ::closedir(entries);
-    return names;
 }
 
 bool makeFolders(const QString& path) {

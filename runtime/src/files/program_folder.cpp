@@ -1,13 +1,17 @@
 #include "rt/detail/files/program_folder.h"
 
+#include "rt/detail/files/folder_entry.h"
 #include "rt/detail/files/home_folder.h"
 #include "rt/detail/files/host_lookup.h"
 #include "rt/detail/files/host_name.h"
 #include "rt/detail/files/raw_file.h"
+#include "rt/detail/files/replacement.h"
 #include "rt/error.h"
 
 #include <QDir>
 #include <QStringList>
+
+#include <sys/stat.h>
 
 namespace rt {
 
@@ -41,16 +45,16 @@ QStringList samplePaths(const QString& markerPath) {
 // a user's own file, or one a program has changed, stays as it is. A sample that cannot be copied
 // is left out, as one missing from the install is.
 void copyIfMissing(const QString& source, const QString& target) {
-    if (kindOf(target) != NameKind::Missing) {
-        return;
-    }
     try {
+        struct stat info {};
+        if (FolderEntry::locate(target).statInto(info)) {
+            return;
+        }
         const QByteArray bytes = contentsOf(source);
-        RawFile copy = RawFile::createBeside(target);
-        copy.takeCreateMode();
+        Replacement placing = Replacement::of(target, false);
+        RawFile copy = placing.newFile();
         copy.writeAt(0, bytes.constData(), bytes.size());
-        copy.sync();
-        copy.placeIfFree(target);
+        placing.commitIfFree(copy);
         copy.close();
     } catch (const RuntimeError&) {
         // Left out: the program that needs it reports it missing.

@@ -1,14 +1,10 @@
 #include "rt/detail/files/syscalls.h"
 
-#include "rt/detail/files/host_lookup.h"
-#include "rt/detail/files/system_error.h"
-#include "rt/error.h"
-
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
-#include <cerrno>
+
 #include <cstdio>
 
 namespace rt::sys {
@@ -33,36 +29,29 @@ void tell(const Change& change) {
     observer()(change);
 }
 
-FileId idOfStat(const struct stat& info) {
-    return {info.st_dev, info.st_ino};
-}
-
-// The file a name stands for, without following a last symbolic link.
-FileId idOfName(const QByteArray& name) {
+// The file that `name` stands for in `folder`, not following a last symbolic link.
+FileId idOfName(int folder, const QByteArray& name) {
     struct stat info {};
-    return ::lstat(name.constData(), &info) == 0 ? idOfStat(info) : FileId{};
+    return ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
+               ? FileId{info.st_dev, info.st_ino}
+               : FileId{};
 }
 
-// The folder that holds `name`, and the name in it.
-struct Place {
-    FileId folder;
-    QByteArray name;
-};
-Place placeOf(const QByteArray& name) {
-    const qsizetype slash = name.lastIndexOf('/');
-    QByteArray folder = slash < 0 ? QByteArray(".") : name.left(std::max<qsizetype>(slash, 1));
-    struct stat info {};
-    FileId id = ::stat(folder.constData(), &info) == 0 ? idOfStat(info) : FileId{};
-    return {id, name.mid(slash + 1)};
-}
-
-Change nameChange(Change::Kind kind, FileId file, const QByteArray& name) {
-    Place place = placeOf(name);
+Change nameChange(Change::Kind kind, FileId file, int folder, const QByteArray& name) {
     Change change(kind);
     change.file = file;
-    change.folder = place.folder;
-    change.name = place.name;
+    change.folder = idOf(folder);
+    change.name = name;
     return change;
+}
+
+// Tells the observer that the file of `fd` changed as `kind` says, where the call succeeded.
+void tellOf(Change::Kind kind, int fd, int result) {
+    if (result >= 0 && observing()) {
+        Change change(kind);
+        change.file = idOf(fd);
+        tell(change);
+    }
 }
 
 }  // namespace
@@ -81,38 +70,40 @@ void setObserver(Observer newObserver) {
 
 FileId idOf(int fd) {
     struct stat info {};
-    return ::fstat(fd, &info) == 0 ? idOfStat(info) : FileId{};
+    return ::fstat(fd, &info) == 0 ? FileId{info.st_dev, info.st_ino} : FileId{};
 }
 
-int open(const QByteArray& name, int flags, mode_t mode) {
-    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
-    const bool mayCreate = (flags & O_CREAT) != 0 && !unnamed;
-    const bool existed =
-        observing() && mayCreate && (flags & O_EXCL) == 0 && idOfName(name) != FileId{};
-    const int fd = ::open(name.constData(), flags, mode);
+int openAt(int folder, const QByteArray& name, int flags, mode_t mode, const QString& path) {
+    if (int injected = injectedFault(Op::Open, path)) {
+        return -injected;
+    }
+    const int fd =
+        retryInterrupted([&] { return ::openat(folder, name.constData(), flags, mode); });
     if (fd >= 0 && observing()) {
-        if (unnamed) {
+        if ((flags & O_TMPFILE) == O_TMPFILE) {
             Change change(Change::Kind::CreateUnnamed);
             change.file = idOf(fd);
-            change.folder = idOfName(name);
+            change.folder = idOf(folder);
             tell(change);
-        } else if (mayCreate && !existed) {
-            tell(nameChange(Change::Kind::Create, idOf(fd), name));
+        } else if ((flags & O_CREAT) != 0) {
+            tell(nameChange(Change::Kind::Create, idOf(fd), folder, name));
         }
     }
     return fd;
 }
 
-int makeTemporary(QByteArray& pattern) {
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd >= 0 && observing()) {
-        tell(nameChange(Change::Kind::Create, idOf(fd), pattern));
+ssize_t readAt(int fd, char* into, size_t count, off_t offset, const QString& path) {
+    if (int injected = injectedFault(Op::Read, path)) {
+        return -injected;
     }
-    return fd;
+    return retryInterrupted([&] { return ::pread(fd, into, count, offset); });
 }
 
-ssize_t writeAt(int fd, const char* from, size_t count, off_t offset) {
-    const ssize_t put = ::pwrite(fd, from, count, offset);
+ssize_t writeAt(int fd, const char* from, size_t count, off_t offset, const QString& path) {
+    if (int injected = injectedFault(Op::Write, path)) {
+        return -injected;
+    }
+    const ssize_t put = retryInterrupted([&] { return ::pwrite(fd, from, count, offset); });
     if (put > 0 && observing()) {
         Change change(Change::Kind::Write);
         change.file = idOf(fd);
@@ -128,22 +119,35 @@ ssize_t writeAt(int fd, const char* from, size_t count, off_t offset) {
     return put;
 }
 
-ssize_t copyRange(int from, loff_t* fromOffset, int to, loff_t* toOffset, size_t count) {
-    const ssize_t copied = ::copy_file_range(from, fromOffset, to, toOffset, count, 0);
+ssize_t copyRange(int from, int to, size_t count, off_t offset, const QString& fromPath,
+                  const QString& toPath) {
+    if (int injected = injectedFault(Op::Read, fromPath)) {
+        return -injected;
+    }
+    if (int injected = injectedFault(Op::Write, toPath)) {
+        return -injected;
+    }
+    const ssize_t copied = retryInterrupted([&] {
+        loff_t in = offset;
+        loff_t out = offset;
+        return ::copy_file_range(from, &in, to, &out, count, 0);
+    });
     if (copied > 0 && observing()) {
         Change change(Change::Kind::Write);
         change.file = idOf(to);
-        change.offset = *toOffset - copied;
+        change.offset = offset;
         change.bytes.resize(copied);
-        change.bytes.resize(
-            ::pread(to, change.bytes.data(), static_cast<size_t>(copied), change.offset));
+        change.bytes.resize(::pread(to, change.bytes.data(), static_cast<size_t>(copied), offset));
         tell(change);
     }
     return copied;
 }
 
-int truncate(int fd, off_t length) {
-    const int done = ::ftruncate(fd, length);
+int truncate(int fd, off_t length, const QString& path) {
+    if (int injected = injectedFault(Op::Truncate, path)) {
+        return -injected;
+    }
+    const int done = retryInterrupted([&] { return ::ftruncate(fd, length); });
     if (done == 0 && observing()) {
         Change change(Change::Kind::Truncate);
         change.file = idOf(fd);
@@ -153,166 +157,126 @@ int truncate(int fd, off_t length) {
     return done;
 }
 
-int syncData(int fd) {
-    const int done = ::fdatasync(fd);
-    if (done == 0 && observing()) {
-        Change change(Change::Kind::SyncData);
-        change.file = idOf(fd);
-        tell(change);
-    }
-    return done;
-}
-
-int linkOpenFile(int fd, const QByteArray& name) {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    const int done =
-        ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
-    if (done == 0 && observing()) {
-        tell(nameChange(Change::Kind::Link, idOf(fd), name));
-    }
-    return done;
-}
-
-int unlink(const QByteArray& name) {
-    const FileId file = observing() ? idOfName(name) : FileId{};
-    const int done = ::unlink(name.constData());
-    if (done == 0 && observing()) {
-        tell(nameChange(Change::Kind::Remove, file, name));
-    }
-    return done;
-}
-
-namespace {
-
-void tellRename(FileId file, const QByteArray& from, const QByteArray& to) {
-    Change change = nameChange(Change::Kind::Rename, file, from);
-    Place target = placeOf(to);
-    change.toFolder = target.folder;
-    change.toName = target.name;
-    tell(change);
-}
-
-}  // namespace
-
-void rename(const QString& from, const QString& to) {
-    if (int injected = injectedFault(Op::Rename, to)) {
-        throwSystemError(injected, to);
-    }
-    const QByteArray source = encodedName(from);
-    const QByteArray target = encodedName(to);
-    const FileId file = observing() ? idOfName(source) : FileId{};
-    if (::rename(source.constData(), target.constData()) != 0) {
-        throwSystemError(errno, to);
-    }
-    if (observing()) {
-        tellRename(file, source, target);
-    }
-    syncFolderOf(to);
-}
-
-bool renameIfFree(const QString& from, const QString& to) {
-    if (int injected = injectedFault(Op::Rename, to)) {
-        throwSystemError(injected, to);
-    }
-    QByteArray source = encodedName(from);
-    QByteArray target = encodedName(to);
-    const FileId file = observing() ? idOfName(source) : FileId{};
-    int done =
-        ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-    if (done == 0 && observing()) {
-        tellRename(file, source, target);
-    }
-    // A file system that cannot refuse to replace (NFS, for one) can still refuse a new link.
-    if (done != 0 && errno == EINVAL) {
-        done = ::link(source.constData(), target.constData());
-        if (done == 0) {
-            if (observing()) {
-                tell(nameChange(Change::Kind::Link, file, target));
-            }
-            sys::unlink(source);
-        }
-    }
-    if (done != 0) {
-        if (errno == EEXIST) {
-            return false;
-        }
-        throwSystemError(errno, to);
-    }
-    syncFolderOf(to);
-    return true;
-}
-
-void remove(const QString& path) {
-    if (int injected = injectedFault(Op::Remove, path)) {
-        throwSystemError(injected, path);
-    }
-    if (sys::unlink(encodedName(path)) != 0) {
-        throwSystemError(errno, path);
-    }
-}
-
-void syncFolderOf(const QString& path) {
-    QString folder = folderOf(path);
-    const int injected = injectedFault(Op::SyncFolder, folder);
+int sync(int fd, const QString& path) {
+    const int injected = injectedFault(Op::Sync, path);
     if (injected == kSkip) {
-        return;
+        return 0;
     }
     if (injected != 0) {
-        throwSystemError(injected, folder);
+        return -injected;
     }
-    int fd = ::open(encodedName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        throwSystemError(errno, folder);
+    const int done = retryInterrupted([&] { return ::fdatasync(fd); });
+    tellOf(Change::Kind::SyncData, fd, done);
+    return done;
+}
+
+int syncFolder(int folder, const QString& folderPath) {
+    const int injected = injectedFault(Op::SyncFolder, folderPath);
+    if (injected == kSkip) {
+        return 0;
     }
-    int synced = ::fsync(fd);
-    int error = errno;
-    if (observing() && synced == 0) {
+    if (injected != 0) {
+        return -injected;
+    }
+    const int synced = retryInterrupted([&] { return ::fsync(folder); });
+    if (synced == 0 && observing()) {
         Change change(Change::Kind::SyncFolder);
-        change.folder = idOf(fd);
+        change.folder = idOf(folder);
         tell(change);
     }
-    ::close(fd);
-    // Some file systems keep no folders of their own to sync (EINVAL): nothing to wait for.
-    if (synced != 0 && error != EINVAL) {
-        throwSystemError(error, folder);
-    }
+    return synced == -EINVAL ? 0 : synced;
 }
 
-bool lockExclusive(int fd, const QString& path) {
-    int error = injectedFault(Op::Lock, path);
-    if (error == 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error = errno;
+int renameAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to,
+             unsigned flags, const QString& path) {
+    if (int injected = injectedFault(Op::Rename, path)) {
+        return -injected;
     }
-    switch (error) {
-        case 0:
-            return true;
-        case EWOULDBLOCK:
-            return false;
-        case ENOLCK:
-        case EOPNOTSUPP:
-        case ENOSYS:
-            return true;
-        default:
-            throwSystemError(error, path);
+    const FileId file = observing() ? idOfName(fromFolder, from) : FileId{};
+    const int done = retryInterrupted(
+        [&] { return ::renameat2(fromFolder, from.constData(), toFolder, to.constData(), flags); });
+    if (done == 0 && observing()) {
+        Change change = nameChange(Change::Kind::Rename, file, fromFolder, from);
+        change.toFolder = idOf(toFolder);
+        change.toName = to;
+        tell(change);
     }
+    return done;
 }
 
-void unlock(int fd) {
-    ::flock(fd, LOCK_UN);
+int linkAt(int fd, int folder, const QByteArray& name, const QString& path) {
+    if (int injected = injectedFault(Op::Link, path)) {
+        return -injected;
+    }
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    const int done = retryInterrupted(
+        [&] { return ::linkat(AT_FDCWD, self, folder, name.constData(), AT_SYMLINK_FOLLOW); });
+    if (done == 0 && observing()) {
+        tell(nameChange(Change::Kind::Link, idOf(fd), folder, name));
+    }
+    return done;
 }
 
-bool changeOwner(int fd, uid_t owner, gid_t group, const QString& path) {
-    int error = injectedFault(Op::Chown, path);
-    if (error == 0 && ::fchown(fd, owner, group) != 0) {
-        error = errno;
+int removeAt(int folder, const QByteArray& name, const QString& path) {
+    if (int injected = injectedFault(Op::Remove, path)) {
+        return -injected;
     }
-    if (error == EPERM) {
-        return false;
+    const FileId file = observing() ? idOfName(folder, name) : FileId{};
+    const int done = retryInterrupted([&] { return ::unlinkat(folder, name.constData(), 0); });
+    if (done == 0 && observing()) {
+        tell(nameChange(Change::Kind::Remove, file, folder, name));
     }
-    if (error != 0) {
-        throwSystemError(error, path);
+    return done;
+}
+
+int lock(int fd, short type, const QString& path) {
+    if (int injected = injectedFault(Op::Lock, path)) {
+        return -injected;
     }
-    return true;
+    struct flock whole {};
+    whole.l_type = type;
+    whole.l_whence = SEEK_SET;
+    return retryInterrupted([&] { return ::fcntl(fd, F_OFD_SETLK, &whole); });
+}
+
+int changeOwner(int fd, uid_t owner, gid_t group, const QString& path) {
+    if (int injected = injectedFault(Op::Chown, path)) {
+        return -injected;
+    }
+    const int done = retryInterrupted([&] { return ::fchown(fd, owner, group); });
+    tellOf(Change::Kind::Attributes, fd, done);
+    return done;
+}
+
+int changeMode(int fd, mode_t mode, const QString& path) {
+    if (int injected = injectedFault(Op::Chmod, path)) {
+        return -injected;
+    }
+    const int done = retryInterrupted([&] { return ::fchmod(fd, mode); });
+    tellOf(Change::Kind::Attributes, fd, done);
+    return done;
+}
+
+int setAttribute(int fd, const QByteArray& name, const QByteArray& value, const QString& path) {
+    if (int injected = injectedFault(Op::Attribute, path)) {
+        return -injected;
+    }
+    const int done = retryInterrupted([&] {
+        return ::fsetxattr(fd, name.constData(), value.constData(),
+                           static_cast<size_t>(value.size()), 0);
+    });
+    tellOf(Change::Kind::Attributes, fd, done);
+    return done;
+}
+
+int removeAttribute(int fd, const QByteArray& name, const QString& path) {
+    if (int injected = injectedFault(Op::Attribute, path)) {
+        return -injected;
+    }
+    const int done = retryInterrupted([&] { return ::fremovexattr(fd, name.constData()); });
+    tellOf(Change::Kind::Attributes, fd, done);
+    return done;
 }
 
 void handlerReturned() {

@@ -1,12 +1,7 @@
 #include "rt/detail/statements/file_table.h"
 
-#include "rt/detail/files/created_files.h"
-#include "rt/detail/files/host_lookup.h"
-#include "rt/detail/files/syscalls.h"
 #include "rt/error.h"
 #include "rt/paths.h"
-
-#include <sys/stat.h>
 
 namespace rt {
 
@@ -32,11 +27,9 @@ void FileTable::open(const QString& programPath, Mode mode, qint16 number, qint6
         throw RuntimeError(ErrorCode::BadRecordLength, programPath);
     }
     auto& slot = slots_[static_cast<size_t>(number)];
-    const QString path = hostPath(programPath);
-    slot = OpenFile::open(mode, path, recordLength);
-    if (const RawFile& made = slot->data().raw(); made.created()) {
-        madeNames_.push_back({path, made.id()});
-        createdFiles().note(path, made.id());
+    slot = OpenFile::open(mode, hostPath(programPath), recordLength);
+    if (const RawFile& made = slot->data().raw(); made.createdAt() != nullptr) {
+        created_.note(*made.createdAt(), made.id(), events_ > 0);
     }
     if (mode == Mode::Binary) {
         byteWindows_[static_cast<size_t>(number)] = &slot->data().byteWindow();
@@ -78,7 +71,15 @@ void FileTable::abandonAll() {
         slot.reset();
     }
     closedUnsynced_.clear();
-    madeNames_.clear();
+    created_.removeEventsOwn();
+    events_ = 0;
+}
+
+void FileTable::endEvent() {
+    syncWritten();
+    if (--events_ == 0) {
+        created_.endEvent();
+    }
 }
 
 void FileTable::flushAll() {
@@ -88,17 +89,6 @@ void FileTable::flushAll() {
         }
     }
 }
-
-namespace {
-
-// Whether `path` names the file `file`, not following a last symbolic link.
-bool names(const QString& path, sys::FileId file) {
-    struct stat info {};
-    return ::lstat(sys::encodedName(path).constData(), &info) == 0 &&
-           sys::FileId{info.st_dev, info.st_ino} == file;
-}
-
-}  // namespace
 
 void FileTable::syncWritten() {
     flushAll();
@@ -113,15 +103,7 @@ void FileTable::syncWritten() {
             file.sync();
         }
     }
-    const std::vector<MadeName> made = std::exchange(madeNames_, {});
-    QStringList syncedFolders;
-    for (const MadeName& name : made) {
-        const QString folder = folderOf(name.path);
-        if (!syncedFolders.contains(folder) && names(name.path, name.file)) {
-            sys::syncFolderOf(name.path);
-            syncedFolders.append(folder);
-        }
-    }
+    created_.syncNames();
 }
 
 void FileTable::throwNotUsable(qint16 number, const OpenFile* open) {

@@ -1,7 +1,9 @@
 #include "rt/filesystem.h"
 
+#include "rt/detail/files/folder_entry.h"
 #include "rt/detail/files/host_lookup.h"
 #include "rt/detail/files/raw_file.h"
+#include "rt/detail/files/replacement.h"
 #include "rt/detail/files/syscalls.h"
 #include "rt/detail/files/system_error.h"
 #include "rt/detail/statements/file_table.h"
@@ -10,24 +12,30 @@
 
 #include <sys/stat.h>
 #include <cerrno>
-#include <memory>
 
 namespace rt {
 
 namespace {
 
-struct stat statOrThrow(const QString& path) {
-    struct stat info {};
-    if (::stat(sys::encodedName(path).constData(), &info) != 0) {
-        throwSystemError(errno, path);
+// The file that `path` names, held while it is worked on (RawFile::hold); error 53 where there is
+// none.
+RawFile held(FolderEntry& entry) {
+    std::optional<RawFile> file = RawFile::hold(entry);
+    if (!file) {
+        throwSystemError(ENOENT, entry.path);
     }
-    return info;
+    return std::move(*file);
 }
 
 }  // namespace
 
 qint64 fileLength(const QString& path) {
-    return statOrThrow(hostPath(path)).st_size;
+    const FolderEntry entry = FolderEntry::locate(hostPath(path));
+    struct stat info {};
+    if (!entry.statInto(info)) {
+        throwSystemError(ENOENT, entry.path);
+    }
+    return info.st_size;
 }
 
 qint64 length(qint16 number) {
@@ -36,92 +44,59 @@ qint64 length(qint16 number) {
 
 QString existingName(const QString& path) {
     const QString file = hostPath(path);
-    return kindOf(file) == NameKind::File ? fileNameOf(file) : QString();
+    struct stat info {};
+    try {
+        if (!FolderEntry::locate(file).statInto(info) || S_ISDIR(info.st_mode)) {
+            return {};
+        }
+    } catch (const RuntimeError& error) {
+        // A path whose folder is missing names no file; a link of another user is refused.
+        if (error.code() != ErrorCode::PathNotFound && error.code() != ErrorCode::FileNotFound) {
+            throw;
+        }
+        return {};
+    }
+    return fileNameOf(file);
 }
 
 void remove(const QString& path) {
-    QString file = hostPath(path);
-    std::optional<RawFile> held = RawFile::hold(file);
-    sys::remove(file);
-}
-
-namespace {
-
-// Puts a copy of `input` in the place of `to` in one step: a new file beside it, given the mode
-// and owner of the file it replaces, `old` (of `input` where there is none), and on disk before
-// it takes that place.
-void replaceWithCopy(RawFile& input, const QString& to, const std::optional<RawFile>& old) {
-    RawFile copy = RawFile::createBeside(to);
-    try {
-        copy.takeAttributesOf(old ? *old : input, old.has_value());
-        constexpr qint64 kBlock = 1 << 20;
-        std::unique_ptr<char[]> block;
-        bool inSystem = true;
-        for (qint64 offset = 0;;) {
-            qint64 got = inSystem ? input.copyInto(copy, offset, kBlock) : 0;
-            if (got == 0) {
-                // The end, or files the system cannot copy between: through memory from here on.
-                inSystem = false;
-                if (!block) {
-                    block = std::make_unique_for_overwrite<char[]>(kBlock);
-                }
-                got = input.readAt(offset, block.get(), kBlock);
-                if (got == 0) {
-                    break;
-                }
-                copy.writeAt(offset, block.get(), got);
-            }
-            // The disk writes one block while the next is copied.
-            copy.startWriteback(offset, got);
-            offset += got;
+    const FolderEntry name = FolderEntry::locate(hostPath(path), FolderEntry::LastLink::Kept);
+    struct stat info {};
+    if (!name.statInto(info)) {
+        throwSystemError(ENOENT, name.path);
+    }
+    // A link goes itself, never what it points to; a file goes while no other program writes it.
+    std::optional<RawFile> file;
+    if (!S_ISLNK(info.st_mode)) {
+        FolderEntry holding = name;
+        file.emplace(held(holding));
+        struct stat now {};
+        const struct stat taken = file->status();
+        if (!name.statInto(now) || now.st_ino != taken.st_ino || now.st_dev != taken.st_dev) {
+            throw RuntimeError(ErrorCode::PermissionDenied, name.path);
         }
-        copy.sync();
-        copy.replace(to);
-        copy.close();
-    } catch (...) {
-        copy.discard();
-        throw;
+    }
+    if (const int removed = sys::removeAt(name.folderFd(), name.name, name.path); removed < 0) {
+        throwSystemError(-removed, name.path);
     }
 }
-
-}  // namespace
 
 void copyReplacing(const QString& source, const QString& target) {
-    QString from = hostPath(source);
-    QString to = replacedFile(hostPath(target));
+    FolderEntry from = FolderEntry::locate(hostPath(source));
     // Neither file is another program's to write while the copy is made and takes its place.
-    std::optional<RawFile> held = RawFile::hold(from);
-    if (!held) {
-        throwSystemError(ENOENT, from);
-    }
-    std::optional<RawFile> old = RawFile::hold(to);
-    replaceWithCopy(*held, to, old);
+    RawFile input = held(from);
+    Replacement replacement = Replacement::of(hostPath(target), false);
+    RawFile copy = replacement.newFile();
+    input.copyWholeInto(copy);
+    replacement.commit(copy);
+    copy.close();
 }
 
 void moveReplacing(const QString& from, const QString& to) {
-    QString source = hostPath(from);
-    QString target = replacedFile(hostPath(to));
-    std::optional<RawFile> moving = RawFile::hold(source);
-    if (!moving) {
-        throwSystemError(ENOENT, source);
-    }
-    std::optional<RawFile> old = RawFile::hold(target);
-    if (old) {
-        moving->takeAttributesOf(*old, true);
-    }
-    // On disk before it takes the old file's place, or a crash could leave neither.
-    moving->sync();
-    try {
-        sys::rename(source, target);
-    } catch (const RuntimeError& error) {
-        if (error.systemError() != EXDEV) {
-            throw;
-        }
-        // Onto another file system (a file its owner linked there), as mv moves: a copy made
-        // beside the target takes its place, and only then does the source go.
-        replaceWithCopy(*moving, target, old);
-        sys::remove(source);
-    }
+    FolderEntry source = FolderEntry::locate(hostPath(from));
+    RawFile moving = held(source);
+    Replacement replacement = Replacement::of(hostPath(to), false);
+    replacement.commitMove(moving, source);
 }
 
 }  // namespace rt

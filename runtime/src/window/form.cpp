@@ -19,8 +19,11 @@ namespace rt {
 
 void runHandler(const std::function<void()>& handler) {
     try {
+        // A failure in this event takes back the scratch files of this event only: never a file
+        // that an earlier click stored into.
+        files().beginEvent();
         handler();
-        files().syncWritten();
+        files().endEvent();
         sys::handlerReturned();
     } catch (...) {
         fail(currentError());

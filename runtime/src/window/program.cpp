@@ -65,9 +65,10 @@ int runWindow(const std::function<std::unique_ptr<QWidget>()>& makeWindow) {
             std::unique_ptr<QWidget> window;
             {
                 const RemovingMadeFilesOnSignal cutShort;
+                // The window's load is an event too (see runHandler).
+                files().beginEvent();
                 window = makeWindow();
-                // The window's load is an event handler too.
-                files().syncWritten();
+                files().endEvent();
                 sys::handlerReturned();
                 window->show();
             }

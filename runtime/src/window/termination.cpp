@@ -1,6 +1,6 @@
 #include "rt/detail/window/termination.h"
 
-#include "rt/detail/files/created_files.h"
+#include "rt/detail/statements/file_table.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -77,7 +77,7 @@ ClosingOnTerminate::~ClosingOnTerminate() {
 namespace {
 
 void onSignalBeforeShow(int signal) {
-    createdFiles().removeEmpty();
+    files().created().removeEmpty();
     // The signal's own end of the program, once this handler returns.
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
@@ -88,27 +88,25 @@ void onSignalBeforeShow(int signal) {
 }  // namespace
 
 RemovingMadeFilesOnSignal::RemovingMadeFilesOnSignal() {
-    createdFiles().start();
     struct sigaction action {};
     action.sa_handler = onSignalBeforeShow;
     sigemptyset(&action.sa_mask);
-    for (int signal : kSignals) {
+    for (int signal : CreatedFiles::kEndingSignals) {
         sigaddset(&action.sa_mask, signal);
     }
-    for (size_t i = 0; i < std::size(kSignals); ++i) {
-        ::sigaction(kSignals[i], nullptr, &previous_[i]);
+    for (size_t i = 0; i < std::size(CreatedFiles::kEndingSignals); ++i) {
+        ::sigaction(CreatedFiles::kEndingSignals[i], nullptr, &previous_[i]);
         // A signal ignored (as nohup ignores SIGHUP) stays ignored.
         if (previous_[i].sa_handler != SIG_IGN) {
-            ::sigaction(kSignals[i], &action, nullptr);
+            ::sigaction(CreatedFiles::kEndingSignals[i], &action, nullptr);
         }
     }
 }
 
 RemovingMadeFilesOnSignal::~RemovingMadeFilesOnSignal() {
-    for (size_t i = 0; i < std::size(kSignals); ++i) {
-        ::sigaction(kSignals[i], &previous_[i], nullptr);
+    for (size_t i = 0; i < std::size(CreatedFiles::kEndingSignals); ++i) {
+        ::sigaction(CreatedFiles::kEndingSignals[i], &previous_[i], nullptr);
     }
-    createdFiles().stop();
 }
 
 }  // namespace rt

@@ -78,10 +78,11 @@ int errorOf(Operation operation) {
     return 0;
 }
 
-// Makes the k-th (from 1) operation `op` fail with `errnoValue` while it lives.
+// Makes the k-th (from 1) operation `op` fail with `errnoValue` while it lives; every other
+// operation as `underneath` says, where it is given.
 class FailNth {
   public:
-    FailNth(sys::Op op, int k, int errnoValue);
+    FailNth(sys::Op op, int k, int errnoValue, sys::FaultHook underneath = {});
     ~FailNth();
     FailNth(const FailNth&) = delete;
     FailNth& operator=(const FailNth&) = delete;

@@ -1,42 +1,57 @@
 #pragma once
 
+#include "rt/detail/files/folder_entry.h"
 #include "rt/detail/files/syscalls.h"
 
-#include <QString>
-
-#include <array>
 #include <atomic>
+#include <csignal>
+#include <vector>
 
 namespace rt {
 
-// The files this run made, noted while a program starts, so that a signal that ends it before its
-// window shows can take away those it left empty: a run cut short leaves nothing it began.
+// The files this run made, each known by what its open made (RawFile::createdAt): the folder it
+// was opened in, its name there, and the file itself, created exclusively, never one that was
+// there before or one that a link leads to. One record serves all that follows from a file being
+// the run's own, each rule acting only where the name still names the file made, never through a
+// link:
+// - its name is made durable: its folder is synced once the event that made it is done;
+// - an event that fails gives back the files it made (its scratch files), whatever they hold;
+// - a signal that ends the run before its window shows takes away those it left empty.
+// A file is forgotten once its name is on disk and the event that made it is over.
 class CreatedFiles {
   public:
-    // Files are noted from start() until stop(), which forgets them.
-    void start();
-    void stop();
-    // Notes the file `file` that this run made under `path`.
-    void note(const QString& path, sys::FileId file);
-    // Removes every noted file that its name still names, as a regular file, and that is still
-    // empty; never a file another put in its place, nor where a link points. Only calls that are
-    // safe in a signal handler.
+    // The signals whose handler reads the record (removeEmpty).
+    static constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+    // Notes the file `file` made at `where`; `eventsOwn` where an event under way made it.
+    void note(const FolderEntry& where, sys::FileId file, bool eventsOwn);
+    // Syncs the folder of every name noted and not yet synced, each folder once, where the name
+    // still names its file (a scratch file removed meanwhile needs none).
+    void syncNames();
+    // The event under way is over, done well: none of its files are its own any more.
+    void endEvent();
+    // Removes the files that the event under way made, where their names still name them, and
+    // forgets every file: the run ends with a report.
+    void removeEventsOwn();
+    // Removes every file noted that is still empty. Only calls that are safe in a signal handler,
+    // on any thread.
     void removeEmpty() const noexcept;
 
   private:
-    static constexpr int kMost = 16;
-    struct Noted {
-        // The folder that holds it (O_PATH), and its name there.
-        int folder = -1;
+    struct Created {
+        FolderEntry where;
         sys::FileId file;
-        std::array<char, 256> name{};
+        bool eventsOwn;
+        bool nameSynced = false;
     };
+    // Whether `created` still names its file, as a regular file.
+    static bool stillNames(const Created& created);
+    // Drops the files that no rule needs any more.
+    void forgetDone();
 
-    std::array<Noted, kMost> noted_{};
-    std::atomic<int> count_ = 0;
-    bool noting_ = false;
+    std::vector<Created> files_;
+    // Held while files_ changes, and while a signal handler reads it.
+    mutable std::atomic_flag changing_;
 };
-
-CreatedFiles& createdFiles();
 
 }  // namespace rt

@@ -1,9 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
-
-#include <optional>
 
 // What the runtime looks up about host paths, by their bytes (host_name.h): Qt's QFileInfo, QDir
 // and QDirIterator would look up a name that is not UTF-8 by other bytes, or not at all.
@@ -25,10 +22,6 @@ QString pathIn(const QString& folder, const QString& name);
 enum class NameKind { Missing, Folder, File };
 NameKind kindOf(const QString& path);
 
-// Where the symbolic link `path` points, as an absolute path; none where `path` is no link.
-std::optional<QString> linkTarget(const QString& path);
-// The names in `folder` but "." and ".."; none where it cannot be read.
-QStringList namesIn(const QString& folder);
 // Makes `path` a folder, with each folder above it that is missing; false where it is none then.
 bool makeFolders(const QString& path);
 

@@ -7,18 +7,38 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <functional>
 
 // The seam between the runtime and the operating system. Every system call by which the runtime
-// changes a file or a folder passes through here (with every sync and lock), so that tests can
-// make a chosen one fail as the disk would, or watch what changes in what order.
+// opens, changes or locks a file or a folder passes through here (with every read and sync), so
+// that tests can make a chosen one fail as the disk would, or watch what changes in what order.
+// Names are taken relative to an open folder, never looked up again from the root.
+//
+// Each call gives what the system call gives, or the negated errno it failed with; an interrupted
+// call is made again.
 namespace rt::sys {
 
-enum class Op { Open, Read, Write, Sync, Rename, Remove, Truncate, Lock, Chown, SyncFolder };
+enum class Op {
+    Open,
+    Read,
+    Write,
+    Sync,
+    Rename,
+    Link,
+    Remove,
+    Truncate,
+    Lock,
+    Chown,
+    Chmod,
+    // Setting or removing an extended attribute (an ACL among them).
+    Attribute,
+    SyncFolder,
+};
 
 // Returns the errno with which the operation must fail, or 0 to let it run; or, for Sync and
 // SyncFolder, kSkip to leave the sync out as if it were made, as a disk that lies about its
-// cache would. For SyncFolder the path is the folder's.
+// cache would. `path` is the user's file that the operation serves; for SyncFolder, the folder's.
 using FaultHook = std::function<int(Op op, const QString& path)>;
 inline constexpr int kSkip = -1;
 
@@ -51,6 +71,8 @@ struct Change {
         Truncate,
         // The data of `file` on disk.
         SyncData,
+        // The owner, group, mode or an extended attribute (an ACL among them) of `file` changed.
+        Attributes,
         // `file` given the name `name` in `folder`.
         Link,
         // `file` moved from `name` in `folder` to `toName` in `toFolder`, over what was there.
@@ -78,36 +100,49 @@ using Observer = std::function<void(const Change&)>;
 // For tests only: every change from now on goes to `observer` once made (an empty one stops it).
 void setObserver(Observer observer);
 
-// The system calls themselves, each as the system gives it (a result of -1 with errno set), told
-// to the observer when it succeeds.
-int open(const QByteArray& name, int flags, mode_t mode);
-// mkostemp(3) with O_CLOEXEC.
-int makeTemporary(QByteArray& pattern);
-ssize_t writeAt(int fd, const char* from, size_t count, off_t offset);
-ssize_t copyRange(int from, loff_t* fromOffset, int to, loff_t* toOffset, size_t count);
-int truncate(int fd, off_t length);
-int syncData(int fd);
-// Gives the open file `fd` (one made without a name) the name `name`.
-int linkOpenFile(int fd, const QByteArray& name);
-int unlink(const QByteArray& name);
+// Makes `call` again while it fails with EINTR; its result, or the negated errno.
+template <class Call>
+auto retryInterrupted(Call call) -> decltype(call()) {
+    for (;;) {
+        auto result = call();
+        if (result != -1) {
+            return result;
+        }
+        if (errno != EINTR) {
+            return -errno;
+        }
+    }
+}
 
-// rename(2) over an existing target, then the sync of the target's folder, so that the new name
-// survives a power cut; throws the runtime's error on failure.
-void rename(const QString& from, const QString& to);
-// The same where no file is named `to`; false, and nothing done, where one is.
-bool renameIfFree(const QString& from, const QString& to);
-// unlink(2); throws the runtime's error on failure.
-void remove(const QString& path);
-// Makes the names in the folder that holds `path` durable.
-void syncFolderOf(const QString& path);
-// Takes the exclusive lock of the open file description `fd` (of the file `path`) without
-// waiting: false while another holds it. Where the file system keeps no locks, there is none to
-// take, and that counts as taken.
-bool lockExclusive(int fd, const QString& path);
-// Lets go of the lock of `fd`, where it holds one.
-void unlock(int fd);
-// fchown(2); false where this process may not give the file that owner or group.
-bool changeOwner(int fd, uid_t owner, gid_t group, const QString& path);
+// openat(2) of `name` in `folder`: a descriptor. A file is only ever made exclusively: O_CREAT
+// comes with O_EXCL. With O_TMPFILE, `name` is ".": a new file without a name in that folder.
+int openAt(int folder, const QByteArray& name, int flags, mode_t mode, const QString& path);
+ssize_t readAt(int fd, char* into, size_t count, off_t offset, const QString& path);
+ssize_t writeAt(int fd, const char* from, size_t count, off_t offset, const QString& path);
+// copy_file_range(2) from one file into another at the same offset.
+ssize_t copyRange(int from, int to, size_t count, off_t offset, const QString& fromPath,
+                  const QString& toPath);
+int truncate(int fd, off_t length, const QString& path);
+// fdatasync(2).
+int sync(int fd, const QString& path);
+// fsync(2) of an open folder, which makes the names in it durable. A folder that keeps nothing
+// of its own to sync (EINVAL) has nothing to wait for.
+int syncFolder(int folder, const QString& folderPath);
+// renameat2(2) within or between open folders; `path` names the target.
+int renameAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to,
+             unsigned flags, const QString& path);
+// Gives the open file `fd` the name `name` in `folder` (linkat(2) through /proc/self/fd), never
+// over an existing name.
+int linkAt(int fd, int folder, const QByteArray& name, const QString& path);
+// unlinkat(2): a name goes, never what a link points to.
+int removeAt(int folder, const QByteArray& name, const QString& path);
+// fcntl(2) open file description lock of the whole file, not waited for: F_WRLCK (which needs a
+// descriptor open for writing), F_RDLCK or F_UNLCK.
+int lock(int fd, short type, const QString& path);
+int changeOwner(int fd, uid_t owner, gid_t group, const QString& path);
+int changeMode(int fd, mode_t mode, const QString& path);
+int setAttribute(int fd, const QByteArray& name, const QByteArray& value, const QString& path);
+int removeAttribute(int fd, const QByteArray& name, const QString& path);
 
 // Tells the observer that an event handler returned, its writes on disk.
 void handlerReturned();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rt/detail/files/byte_window.h"
+#include "rt/detail/files/created_files.h"
 #include "rt/detail/statements/open_file.h"
 #include "rt/files.h"
 
@@ -28,8 +29,15 @@ class FileTable {
     // Closes every file and makes what they wrote durable (see syncWritten).
     void closeAll();
     // Drops every file after a failure: output files are abandoned, so the files they would have
-    // replaced keep their old content.
+    // replaced keep their old content, and the files that opens made in the event that failed (a
+    // program's scratch files, such as a temporary copy) are removed again, where they are still
+    // the files made, to give back their space.
     void abandonAll();
+    // An event of the program's window (its start-up, a click) begins: the files that opens make
+    // while it lasts are its own (see abandonAll). Outside events no file is an event's own.
+    void beginEvent() { ++events_; }
+    // The event ends well: what it did is on disk (syncWritten), and the files it made stay.
+    void endEvent();
     // Writes every buffered byte to its file.
     void flushAll();
     // What an event handler has done is on disk once it returns: every buffered byte is written,
@@ -38,6 +46,8 @@ class FileTable {
     // so is the folder of every name made since (while it still names the file made). A call
     // after nothing was written syncs nothing.
     void syncWritten();
+    // The files this run made (for the handler of a signal that ends it).
+    [[nodiscard]] const CreatedFiles& created() const { return created_; }
     [[nodiscard]] bool isOpen(qint16 number) const { return find(number) != nullptr; }
     // The file open under `number`, or null.
     [[nodiscard]] OpenFile* find(qint16 number) const {
@@ -69,15 +79,11 @@ class FileTable {
         byteWindows_[static_cast<size_t>(number)] = &noByteWindow;
     }
 
-    struct MadeName {
-        QString path;
-        sys::FileId file;
-    };
-
     std::array<std::unique_ptr<OpenFile>, kHighestNumber + 1> slots_;
-    // Closed files whose last writes wait for syncWritten, and the names made since its last run.
+    // Closed files whose last writes wait for syncWritten.
     std::vector<RawFile> closedUnsynced_;
-    std::vector<MadeName> madeNames_;
+    CreatedFiles created_;
+    int events_ = 0;
     std::array<ByteWindow*, kHighestNumber + 1> byteWindows_ = [] {
         std::array<ByteWindow*, kHighestNumber + 1> none{};
         none.fill(&noByteWindow);

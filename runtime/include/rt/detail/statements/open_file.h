@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rt/detail/files/buffered_file.h"
+#include "rt/detail/files/replacement.h"
 #include "rt/files.h"
 
 #include <QString>
@@ -17,10 +18,9 @@ class OpenFile {
     // its place on close().
     static std::unique_ptr<OpenFile> open(Mode mode, const QString& path, qint64 recordLength);
 
-    // Output goes into a new file that is to replace `replaces`, which is `held` (when there is
-    // one) until it does.
-    OpenFile(Mode mode, QString path, BufferedFile data, qint64 recordLength, QString replaces,
-             std::optional<RawFile> held);
+    // Output goes into a new file that takes the old one's place through `replacement`.
+    OpenFile(Mode mode, QString path, BufferedFile data, qint64 recordLength,
+             std::optional<Replacement> replacement);
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
     // Without close(), an output file is abandoned and the named file keeps its old content.
@@ -56,8 +56,7 @@ class OpenFile {
     QString path_;
     BufferedFile data_;
     qint64 recordLength_;
-    QString replaces_;
-    std::optional<RawFile> held_;
+    std::optional<Replacement> replacement_;
     qint64 position_ = 0;
     qint64 column_ = 1;
     bool readPastEnd_ = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rt/detail/files/created_files.h"
+
 #include <csignal>
 #include <iterator>
 #include <memory>
@@ -38,8 +40,7 @@ class RemovingMadeFilesOnSignal {
     RemovingMadeFilesOnSignal& operator=(const RemovingMadeFilesOnSignal&) = delete;
 
   private:
-    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-    struct sigaction previous_[std::size(kSignals)]{};
+    struct sigaction previous_[std::size(CreatedFiles::kEndingSignals)]{};
 };
 
 }  // namespace rt
