@@ -1,6 +1,7 @@
 #include "crash_states.h"
 
 #include "rt/detail/files/host_lookup.h"
+#include "rt/detail/files/in_place_rewrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,9 +44,12 @@ struct ById {
 // A file of the model: its bytes on disk and as the program sees them, and the blocks in which
 // those two may differ.
 struct ModelFile {
+    FileId id;
     QByteArray durable;
     QByteArray current;
     std::set<qint64> dirty;
+    // How many changes of its attributes it had: each is on disk at once.
+    int attributes = 0;
 };
 
 using Names = std::map<QByteArray, int>;
@@ -130,6 +134,11 @@ class Model {
                 file.current.resize(change.offset, '\0');
                 return touch(index, std::min(old, change.offset), std::max(old, change.offset));
             }
+            case Change::Kind::Attributes:
+                if (const int index = fileOf(change.file); index >= 0) {
+                    ++files[static_cast<size_t>(index)].attributes;
+                }
+                break;
             case Change::Kind::SyncData:
                 if (const int index = fileOf(change.file); index >= 0) {
                     ModelFile& file = files[static_cast<size_t>(index)];
@@ -166,7 +175,6 @@ class Model {
                     pending.clear();
                 }
                 break;
-            case Change::Kind::Attributes:
             case Change::Kind::HandlerReturned:
                 break;
         }
@@ -180,7 +188,7 @@ class Model {
 
   private:
     int make(FileId id) {
-        files.emplace_back();
+        files.emplace_back().id = id;
         const auto index = static_cast<int>(files.size() - 1);
         ids_[id] = index;
         return index;
@@ -208,29 +216,51 @@ struct Choice {
     qint64 block = 0;
 };
 
-// A data file as the program saw it at one moment: which file of the model, and its bytes.
+// A data file as the next open finds it at one moment: which file of the model, its bytes, and
+// how many changes of its attributes it had.
 struct Version {
     int file;
     QByteArray bytes;
+    int attributes;
+
+    // The same version: the same bytes, and where it is the same file, the same attributes.
+    [[nodiscard]] bool sameAs(const Version& other) const {
+        return bytes == other.bytes && (file != other.file || attributes == other.attributes);
+    }
 };
 using Versions = std::map<QByteArray, std::optional<Version>>;
+
+bool same(const std::optional<Version>& a, const std::optional<Version>& b) {
+    return a.has_value() == b.has_value() && (!a || a->sameAs(*b));
+}
+
+// The name of the copy of its old content that a rewrite in place of `file`, named `name`,
+// leaves beside it.
+QByteArray oldContentName(const QByteArray& name, const ModelFile& file) {
+    return name + rt::kOldContentInfix + QByteArray::number(static_cast<quint64>(file.id.inode));
+}
 
 class Explorer {
   public:
     Explorer(const Recording& recording, const Promises& promises)
         : recording_(recording), model_(recording) {
-        for (const QString& name : promises.dataFiles) {
-            dataFiles_.push_back(rt::sys::encodedName(name));
+        for (const QString& name : promises.replaced) {
+            replaced_.push_back(rt::sys::encodedName(name));
         }
+        for (const QString& name : promises.writtenInPlace) {
+            writtenInPlace_.push_back(rt::sys::encodedName(name));
+        }
+        dataFiles_ = replaced_;
+        dataFiles_.insert(dataFiles_.end(), writtenInPlace_.begin(), writtenInPlace_.end());
         for (const QString& pattern : promises.leftovers) {
             leftovers_.emplace_back(QRegularExpression::anchoredPattern(pattern));
         }
     }
 
     Exploration run() {
-        Exploration result;
         const std::vector<Change>& changes = recording_.changes();
-        history_.push_back(versions());
+        replayAll();
+        Exploration result;
         result.handlers.emplace_back();
         for (size_t moment = 0;; ++moment) {
             exploreMoment(moment, result);
@@ -238,10 +268,7 @@ class Explorer {
                 break;
             }
             const Change& change = changes[moment];
-            if (std::optional<Touch> touched = model_.apply(change)) {
-                touches_.push_back({moment + 1, *touched});
-            }
-            history_.push_back(versions());
+            model_.apply(change);
             if (change.kind == Change::Kind::HandlerReturned) {
                 lastReturn_ = moment + 1;
                 result.handlers.emplace_back();
@@ -251,34 +278,73 @@ class Explorer {
     }
 
   private:
-    [[nodiscard]] Versions versions() const {
-        Versions now;
-        for (const QByteArray& name : dataFiles_) {
-            auto named = model_.current.find(name);
-            if (named == model_.current.end()) {
-                now[name] = std::nullopt;
-            } else {
-                now[name] = Version{named->second,
-                                    model_.files[static_cast<size_t>(named->second)].current};
+    // The data files at every moment, the bytes each change touched, and the moments at which
+    // the handlers returned, all known before any crash state is checked: a replaced file's
+    // whole new version is the one it has at the end of its handler.
+    void replayAll() {
+        Model replay(recording_);
+        history_.push_back(versionsOf(replay));
+        const std::vector<Change>& changes = recording_.changes();
+        for (size_t moment = 0; moment < changes.size(); ++moment) {
+            if (std::optional<Touch> touched = replay.apply(changes[moment])) {
+                touches_.push_back({moment + 1, *touched});
+            }
+            history_.push_back(versionsOf(replay));
+            if (changes[moment].kind == Change::Kind::HandlerReturned) {
+                returns_.push_back(moment + 1);
             }
         }
+    }
+
+    // What the next open finds named `name` among `names`, the files holding `bytes`.
+    template <class Bytes>
+    [[nodiscard]] std::optional<Version> found(const Model& model, const Names& names,
+                                               const QByteArray& name, Bytes bytes) const {
+        auto named = names.find(name);
+        if (named == names.end()) {
+            return std::nullopt;
+        }
+        const ModelFile& file = model.files[static_cast<size_t>(named->second)];
+        auto left = names.find(oldContentName(name, file));
+        return Version{named->second, bytes(left != names.end() ? left->second : named->second),
+                       file.attributes};
+    }
+
+    [[nodiscard]] Versions versionsOf(const Model& model) const {
+        Versions now;
+        for (const QByteArray& name : dataFiles_) {
+            now[name] = found(model, model.current, name, [&](int file) {
+                return model.files[static_cast<size_t>(file)].current;
+            });
+        }
         return now;
+    }
+
+    // Whether `name` is the name of a data file's copy of its old content.
+    [[nodiscard]] bool isOldContent(const QByteArray& name) const {
+        return std::any_of(dataFiles_.begin(), dataFiles_.end(), [&](const QByteArray& data) {
+            return name.startsWith(data + rt::kOldContentInfix);
+        });
     }
 
     // The files whose bytes the data files may show in a crash state now.
     [[nodiscard]] std::set<int> filesThatCount() const {
         std::set<int> counted;
-        for (const QByteArray& name : dataFiles_) {
-            for (const Names* names : {&model_.durable, &model_.current}) {
-                if (auto named = names->find(name); named != names->end()) {
-                    counted.insert(named->second);
+        auto counts = [&](const QByteArray& name) {
+            return isOldContent(name) ||
+                   std::find(dataFiles_.begin(), dataFiles_.end(), name) != dataFiles_.end();
+        };
+        for (const Names* names : {&model_.durable, &model_.current}) {
+            for (const auto& [name, file] : *names) {
+                if (counts(name)) {
+                    counted.insert(file);
                 }
             }
-            for (const NameChange& change : model_.pending) {
-                if (change.kind != NameChange::Kind::Erase &&
-                    (change.kind == NameChange::Kind::Set ? change.name : change.to) == name) {
-                    counted.insert(change.file);
-                }
+        }
+        for (const NameChange& change : model_.pending) {
+            if (change.kind != NameChange::Kind::Erase &&
+                counts(change.kind == NameChange::Kind::Set ? change.name : change.to)) {
+                counted.insert(change.file);
             }
         }
         counted.erase(-1);
@@ -362,14 +428,14 @@ class Explorer {
             }
         }
         for (const QByteArray& name : dataFiles_) {
-            std::optional<Version> left;
-            if (auto named = names.find(name); named != names.end()) {
-                left = Version{named->second, bytesOf(named->second, choices, taken)};
-            }
-            if (!promised(moment, name, left)) {
+            const std::optional<Version> left =
+                found(model_, names, name, [&](int file) { return bytesOf(file, choices, taken); });
+            const bool whole =
+                std::find(replaced_.begin(), replaced_.end(), name) != replaced_.end();
+            if (!(whole ? promisedWhole(moment, name, left)
+                        : promisedInPlace(moment, name, left))) {
                 return where + ": " + rt::sys::decodedName(name) +
-                       (left ? QStringLiteral(" holds %1 bytes, no version it had since the "
-                                              "last handler returned")
+                       (left ? QStringLiteral(" holds %1 bytes, no version it may have")
                                    .arg(left->bytes.size())
                              : QStringLiteral(" is missing"));
             }
@@ -399,16 +465,24 @@ class Explorer {
         return bytes;
     }
 
-    // Whether `left` is what the data file `name` may hold after a crash at `moment`.
-    [[nodiscard]] bool promised(size_t moment, const QByteArray& name,
-                                const std::optional<Version>& left) const {
+    // Whether `left` is what the replaced file `name` may hold after a crash at `moment`: its
+    // version when the last handler returned, or when the one in progress returns.
+    [[nodiscard]] bool promisedWhole(size_t moment, const QByteArray& name,
+                                     const std::optional<Version>& left) const {
+        auto next = std::upper_bound(returns_.begin(), returns_.end(), moment);
+        const size_t end = next != returns_.end() ? *next : history_.size() - 1;
+        return same(left, history_[lastReturn_].at(name)) || same(left, history_[end].at(name));
+    }
+
+    // Whether `left` is what the file `name`, written in place, may hold after a crash at
+    // `moment`.
+    [[nodiscard]] bool promisedInPlace(size_t moment, const QByteArray& name,
+                                       const std::optional<Version>& left) const {
         bool sameFile = left.has_value();
         std::set<qint64> lengths;
         for (size_t m = lastReturn_; m <= moment; ++m) {
             const std::optional<Version>& then = history_[m].at(name);
-            const bool sameBytes =
-                then.has_value() == left.has_value() && (!then || then->bytes == left->bytes);
-            if (sameBytes) {
+            if (same(then, left)) {
                 return true;
             }
             // A name made meanwhile is absent before.
@@ -420,8 +494,8 @@ class Explorer {
         if (!sameFile || lengths.count(left->bytes.size()) == 0) {
             return false;
         }
-        // Written in place: the version at the last return (none, for a file made since), but for
-        // the bytes written since.
+        // The version at the last return (none, for a file made since), but for the bytes
+        // written since.
         const std::optional<Version>& atReturn = history_[lastReturn_].at(name);
         const QByteArray returned = atReturn ? atReturn->bytes : QByteArray();
         for (qint64 at = 0; at < left->bytes.size(); ++at) {
@@ -441,12 +515,15 @@ class Explorer {
 
     const Recording& recording_;
     Model model_;
+    std::vector<QByteArray> replaced_;
+    std::vector<QByteArray> writtenInPlace_;
     std::vector<QByteArray> dataFiles_;
     std::vector<QRegularExpression> leftovers_;
-    // The data files at each moment so far, and the bytes each change touched, by the moment
-    // after it.
+    // The data files at each moment, the bytes each change touched, by the moment after it, and
+    // the moments after each handler's return.
     std::vector<Versions> history_;
     std::vector<std::pair<size_t, Touch>> touches_;
+    std::vector<size_t> returns_;
     size_t lastReturn_ = 0;
 };
 

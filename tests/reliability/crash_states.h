@@ -18,7 +18,9 @@
 // written since its last sync may hold its old bytes or its new ones, and its length may be the
 // old one or the new one (a block not on disk reads as zeros past the old end). A name made,
 // moved or removed is on disk once its folder was synced; until then any of those changes may be
-// there, each whole, a rename atomically, in the order they were made.
+// there, each whole, a rename atomically, in the order they were made. A change of a file's
+// owner, mode or extended attributes is on disk before any name change made after it, as a
+// file system's journal keeps them in order.
 namespace reliability {
 
 // The changes made to one folder's files from now until stop(), and the folder as it was at the
@@ -48,14 +50,20 @@ class Recording {
     bool recording_ = true;
 };
 
-// What every crash state must hold.
+// What every crash state must hold. Each data file is taken as the next open finds it: where a
+// copy of its old content is left beside it ("NAME.~old-INODE", of a rewrite in place cut
+// short), that open puts the copy back, so the file holds what the copy holds.
 struct Promises {
-    // The program's data files. Each holds a version that it had at a moment from the end of the
-    // last event handler that returned up to the crash: so a replaced file is whole-old or
-    // whole-new, and a name that a returned handler made is there. A file written in place may
-    // also hold its version at that end with any of the bytes that the handler in progress wrote
-    // (a record torn by the crash), at a length it had meanwhile.
-    QStringList dataFiles;
+    // The data files replaced whole (or rewritten in place, with a copy of their old content):
+    // each holds the version it had when the last event handler returned, or the whole one it
+    // has when the handler in progress returns (with the attributes it has then). So a name that
+    // a returned handler made is there.
+    QStringList replaced;
+    // The data files written in place, record by record or line by line: each holds a version
+    // that it had at a moment from the end of the last handler that returned up to the crash, or
+    // its version at that end with any of the bytes that the handler in progress wrote (a record
+    // torn by the crash), at a length it had meanwhile.
+    QStringList writtenInPlace;
     // Patterns (whole names) of the other files a crash may leave: those the next run removes.
     QStringList leftovers;
 };
