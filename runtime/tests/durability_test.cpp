@@ -14,7 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -113,6 +115,24 @@ TEST_F(DurabilityTest, AFileClosedInAHandlerIsFreeForOthersAtOnce) {
     });
     EXPECT_TRUE(dialogs_.reports().empty());
     EXPECT_EQ(bytesOf("records"), "new!");
+}
+
+// Outside an event (a fuzzer's loop, a benchmark) nothing waits for an event's end that never
+// comes: a file made, written and closed again and again leaves no descriptor open behind it.
+TEST_F(DurabilityTest, OutsideAnEventNothingIsKeptForItsEnd) {
+    auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = openDescriptors();
+    for (int run = 0; run < 50; ++run) {
+        rt::open("made", Mode::Random, 1, 4);
+        rt::putRecord(1, 1, "abcd");
+        rt::close(1);
+        rt::remove("made");
+    }
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_TRUE(dialogs_.reports().empty());
 }
 
 // A run cut short by a signal before its window shows takes away the files it made and left

@@ -47,9 +47,9 @@ bool CreatedFiles::stillNames(const Created& created) {
            sys::FileId{info.st_dev, info.st_ino} == created.file;
 }
 
-void CreatedFiles::note(const FolderEntry& where, sys::FileId file, bool eventsOwn) {
+void CreatedFiles::note(const FolderEntry& where, sys::FileId file) {
     const Changing changing(changing_);
-    files_.push_back({where, file, eventsOwn});
+    files_.push_back({where, file});
 }
 
 void CreatedFiles::syncNames() {
@@ -70,31 +70,22 @@ void CreatedFiles::syncNames() {
         }
         created.nameSynced = true;
     }
-    forgetDone();
 }
 
-void CreatedFiles::endEvent() {
-    for (Created& created : files_) {
-        created.eventsOwn = false;
-    }
-    forgetDone();
+void CreatedFiles::forget() {
+    const Changing changing(changing_);
+    files_.clear();
 }
 
-void CreatedFiles::removeEventsOwn() {
+void CreatedFiles::removeAll() {
     const Changing changing(changing_);
     for (const Created& created : files_) {
         // One that has become another's since (renamed into a data file's place, say) stays.
-        if (created.eventsOwn && stillNames(created)) {
+        if (stillNames(created)) {
             sys::removeAt(created.where.folderFd(), created.where.name, created.where.path);
         }
     }
     files_.clear();
-}
-
-void CreatedFiles::forgetDone() {
-    const Changing changing(changing_);
-    std::erase_if(files_,
-                  [](const Created& created) { return created.nameSynced && !created.eventsOwn; });
 }
 
 void CreatedFiles::removeEmpty() const noexcept {

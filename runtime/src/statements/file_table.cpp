@@ -28,8 +28,8 @@ void FileTable::open(const QString& programPath, Mode mode, qint16 number, qint6
     }
     auto& slot = slots_[static_cast<size_t>(number)];
     slot = OpenFile::open(mode, hostPath(programPath), recordLength);
-    if (const RawFile& made = slot->data().raw(); made.createdAt() != nullptr) {
-        created_.note(*made.createdAt(), made.id(), events_ > 0);
+    if (const RawFile& made = slot->data().raw(); made.createdAt() != nullptr && events_ > 0) {
+        created_.note(*made.createdAt(), made.id());
     }
     if (mode == Mode::Binary) {
         byteWindows_[static_cast<size_t>(number)] = &slot->data().byteWindow();
@@ -41,12 +41,15 @@ void FileTable::close(qint16 number) {
     // The number is free again even when closing fails: the program ends with the report anyway.
     forgetByteWindow(number);
     std::unique_ptr<OpenFile> closing = std::move(slots_[static_cast<size_t>(number)]);
-    if (std::optional<RawFile> unsynced = open.close()) {
+    std::optional<RawFile> unsynced = open.close();
+    if (unsynced && events_ > 0) {
         closedUnsynced_.push_back(std::move(*unsynced));
     }
 }
 
 void FileTable::closeAll() {
+    // On disk first: outside an event no file closed waits for an event's end.
+    syncWritten();
     std::exception_ptr first;
     for (int number = 1; number <= kHighestNumber; ++number) {
         if (slots_[static_cast<size_t>(number)]) {
@@ -62,7 +65,6 @@ void FileTable::closeAll() {
     if (first) {
         std::rethrow_exception(first);
     }
-    syncWritten();
 }
 
 void FileTable::abandonAll() {
@@ -71,14 +73,14 @@ void FileTable::abandonAll() {
         slot.reset();
     }
     closedUnsynced_.clear();
-    created_.removeEventsOwn();
+    created_.removeAll();
     events_ = 0;
 }
 
 void FileTable::endEvent() {
     syncWritten();
     if (--events_ == 0) {
-        created_.endEvent();
+        created_.forget();
     }
 }
 

@@ -9,30 +9,29 @@
 
 namespace rt {
 
-// The files this run made, each known by what its open made (RawFile::createdAt): the folder it
-// was opened in, its name there, and the file itself, created exclusively, never one that was
-// there before or one that a link leads to. One record serves all that follows from a file being
-// the run's own, each rule acting only where the name still names the file made, never through a
-// link:
-// - its name is made durable: its folder is synced once the event that made it is done;
+// The files that the event under way (the window's load, a click) made, each known by what its
+// open made (RawFile::createdAt): the folder it was opened in, its name there, and the file
+// itself, created exclusively, never one that was there before or one that a link leads to. One
+// record serves all that follows from a file being the event's own, each rule acting only where
+// the name still names the file made, never through a link:
+// - its name is made durable: its folder is synced at the event's end;
 // - an event that fails gives back the files it made (its scratch files), whatever they hold;
 // - a signal that ends the run before its window shows takes away those it left empty.
-// A file is forgotten once its name is on disk and the event that made it is over.
 class CreatedFiles {
   public:
     // The signals whose handler reads the record (removeEmpty).
     static constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-    // Notes the file `file` made at `where`; `eventsOwn` where an event under way made it.
-    void note(const FolderEntry& where, sys::FileId file, bool eventsOwn);
+    // Notes the file `file` made at `where`.
+    void note(const FolderEntry& where, sys::FileId file);
     // Syncs the folder of every name noted and not yet synced, each folder once, where the name
     // still names its file (a scratch file removed meanwhile needs none).
     void syncNames();
-    // The event under way is over, done well: none of its files are its own any more.
-    void endEvent();
-    // Removes the files that the event under way made, where their names still name them, and
-    // forgets every file: the run ends with a report.
-    void removeEventsOwn();
+    // The event is over, done well: its files are no longer its own.
+    void forget();
+    // Removes the files noted, where their names still name them, and forgets them: the event
+    // failed.
+    void removeAll();
     // Removes every file noted that is still empty. Only calls that are safe in a signal handler,
     // on any thread.
     void removeEmpty() const noexcept;
@@ -41,13 +40,10 @@ class CreatedFiles {
     struct Created {
         FolderEntry where;
         sys::FileId file;
-        bool eventsOwn;
         bool nameSynced = false;
     };
     // Whether `created` still names its file, as a regular file.
     static bool stillNames(const Created& created);
-    // Drops the files that no rule needs any more.
-    void forgetDone();
 
     std::vector<Created> files_;
     // Held while files_ changes, and while a signal handler reads it.

@@ -25,8 +25,11 @@ class FileTable {
 
     [[nodiscard]] qint16 freeNumber() const;
     void open(const QString& programPath, Mode mode, qint16 number, qint64 recordLength);
+    // Closes the file; what it wrote in place is synced at the end of the event (syncWritten).
+    // Outside events (a fuzzer's loop, a benchmark) nothing waits for an end that does not come:
+    // no file made is noted, and a file closed is let go of at once.
     void close(qint16 number);
-    // Closes every file and makes what they wrote durable (see syncWritten).
+    // Makes what every file wrote durable (see syncWritten) and closes them all.
     void closeAll();
     // Drops every file after a failure: output files are abandoned, so the files they would have
     // replaced keep their old content, and the files that opens made in the event that failed (a
@@ -34,7 +37,7 @@ class FileTable {
     // the files made, to give back their space.
     void abandonAll();
     // An event of the program's window (its start-up, a click) begins: the files that opens make
-    // while it lasts are its own (see abandonAll). Outside events no file is an event's own.
+    // while it lasts are its own (see abandonAll). Events may nest: the outermost one counts.
     void beginEvent() { ++events_; }
     // The event ends well: what it did is on disk (syncWritten), and the files it made stay.
     void endEvent();
@@ -46,7 +49,7 @@ class FileTable {
     // so is the folder of every name made since (while it still names the file made). A call
     // after nothing was written syncs nothing.
     void syncWritten();
-    // The files this run made (for the handler of a signal that ends it).
+    // The files the event under way made (for the handler of a signal that ends the run).
     [[nodiscard]] const CreatedFiles& created() const { return created_; }
     [[nodiscard]] bool isOpen(qint16 number) const { return find(number) != nullptr; }
     // The file open under `number`, or null.

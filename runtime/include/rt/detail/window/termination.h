@@ -30,7 +30,7 @@ bool terminating();
 
 // While it lives (a program's start-up, until its window shows), a signal that ends a program
 // (SIGTERM, as a session ending sends it, SIGINT, SIGHUP) ends it at once, without going on with
-// empty answers, but first takes away every file this run made and left empty (CreatedFiles).
+// empty answers, but first takes away every file the start-up made and left empty (CreatedFiles).
 // Each signal's own disposition comes back when it goes.
 class RemovingMadeFilesOnSignal {
   public:
