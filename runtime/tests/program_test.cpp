@@ -137,10 +137,12 @@ TEST_F(ProgramTest, AnyOtherExceptionEndsTheProgramWithAReport) {
                          << kReported[i].second << (inHandler ? " in a handler" : ""));
             thrown = kThrows[i];
             size_t before = dialogs_.reports().size();
-            ::testing::internal::CaptureStderr();
-            int status =
-                inHandler ? rt::runForm<ThrowingHandlerWindow>() : rt::runForm<ThrowingWindow>();
-            ::testing::internal::GetCapturedStderr();
+            int status = 0;
+            {
+                rt::testing::CapturedStderr quiet;
+                status = inHandler ? rt::runForm<ThrowingHandlerWindow>()
+                                   : rt::runForm<ThrowingWindow>();
+            }
             EXPECT_EQ(status, kReported[i].first);
             ASSERT_EQ(dialogs_.reports().size(), before + 1);
             EXPECT_EQ(dialogs_.reports().back(), QString::fromUtf8(kReported[i].second));
@@ -170,9 +172,11 @@ struct HoldingThenFailingWindow : rt::Form {
 TEST_F(ProgramTest, FilesAreLetGoBeforeTheReportShows) {
     NoteWhatIsOpen dialogs;
     rt::testing::setDialogs(&dialogs);
-    ::testing::internal::CaptureStderr();
-    int status = rt::runForm<HoldingThenFailingWindow>();
-    ::testing::internal::GetCapturedStderr();
+    int status = 0;
+    {
+        rt::testing::CapturedStderr quiet;
+        status = rt::runForm<HoldingThenFailingWindow>();
+    }
     rt::testing::setDialogs(&dialogs_);
     EXPECT_EQ(status, 52);
     EXPECT_EQ(dialogs.freeAtReport, 1);
