@@ -38,6 +38,20 @@ TEST_F(FilesTest, FreeNumberIsTheLowestNotInUse) {
     EXPECT_EQ(rt::freeFile(), 1);
 }
 
+// Numbers up to 255 are handed out; the ones above are the program's to choose.
+TEST_F(FilesTest, FreeNumbersEndAt255) {
+    writeFile("in", "x\r\n");
+    for (qint16 number = 1; number <= 254; ++number) {
+        rt::open(pathOf("in"), Mode::Input, number);
+    }
+    rt::open(pathOf("in"), Mode::Input, 300);
+    EXPECT_EQ(rt::freeFile(), 255);
+    rt::open(pathOf("in"), Mode::Input, 255);
+    EXPECT_EQ(errorOf([] { (void)rt::freeFile(); }), number(ErrorCode::TooManyFiles));
+    rt::close(17);
+    EXPECT_EQ(rt::freeFile(), 17);
+}
+
 TEST_F(FilesTest, NumbersAreCheckedOnEveryUse) {
     rt::open(pathOf("a"), Mode::Output, 1);
     EXPECT_EQ(errorOf([&] { rt::open(pathOf("b"), Mode::Output, 1); }),
@@ -207,6 +221,42 @@ TEST_F(FilesTest, MissingFoldersAndFolderNamesAreErrors) {
                   number(ErrorCode::PathFileAccess));
     }
     EXPECT_EQ(rt::freeFile(), 1);
+}
+
+// A write that failed is given up: letting the file go, by a close that fails or by the end of
+// the program after a click that failed, never tries it again.
+TEST_F(FilesTest, AFileWhoseWriteFailedIsLetGoWithoutWritingAgain) {
+    struct Case {
+        const char* name;
+        Mode mode;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"a record", Mode::Random, [] { rt::putRecord(1, 2, "rec"); }},
+        {"a line appended", Mode::Append, [] { rt::print(1, {"line"}); }},
+        {"bytes", Mode::Binary, [] { rt::putByte(1, 9, 'b'); }},
+        {"a line of output", Mode::Output, [] { rt::print(1, {"line"}); }},
+    };
+    for (bool byClose : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << (byClose ? ", closed" : ", flushed"));
+            writeFile("f", "old\r\n");
+            rt::open(pathOf("f"), c.mode, 1, 3);
+            c.write();
+            rt::testing::FailNth failing(rt::sys::Op::Write, 1, ENOSPC);
+            EXPECT_EQ(errorOf([byClose] {
+                          if (byClose) {
+                              rt::close(1);
+                          } else {
+                              rt::files().flushAll();
+                          }
+                      }),
+                      number(ErrorCode::DiskFull));
+            rt::files().abandonAll();
+            EXPECT_EQ(failing.seen(), 1);
+            EXPECT_EQ(bytesOf("f"), QByteArray("old\r\n"));
+        }
+    }
 }
 
 // Files of this process may grow to `limit` bytes while it lives: a write beyond is cut short at
