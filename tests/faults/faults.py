@@ -2,8 +2,9 @@
 # behaviour lives in, each caught by a test in that behaviour's home. Those marked `judged` pass
 # every test, and no user could notice them; the note says why.
 #
-# Not tried: the syncs before a rename and of a folder (only a crash shows them: the crash-state
-# explorer's), and the raw file's opening, creating, replacing and removing (rewritten meanwhile).
+# Not tried here: the syncs (only a crash shows them: the crash-state test's), and the file layer's
+# opening, creating, replacing and removing, with the file-system statements built on them (a
+# pass of their own).
 
 
 def fault(id, file, old, new, why, judged=None):
@@ -144,8 +145,8 @@ FAULTS = [
     fault(
         'T7',
         'runtime/src/statements/file_table.cpp',
-        '    std::unique_ptr<OpenFile> closing = std::move(slots_[static_cast<size_t>(number)]);\n    open.close();',
-        '    open.close();\n    std::unique_ptr<OpenFile> closing = std::move(slots_[static_cast<size_t>(number)]);',
+        '    std::unique_ptr<OpenFile> closing = std::move(slots_[static_cast<size_t>(number)]);\n    std::optional<RawFile> unsynced = open.close();',
+        '    std::optional<RawFile> unsynced = open.close();\n    std::unique_ptr<OpenFile> closing = std::move(slots_[static_cast<size_t>(number)]);',
         'a close that fails keeps the number',
     ),
     fault(
@@ -467,8 +468,8 @@ FAULTS = [
     fault(
         'E1',
         'runtime/src/statements/error.cpp',
-        'text += QStringLiteral(": ") + path_;',
-        'text += QStringLiteral(" ") + path_;',
+        'text += QStringLiteral(": ") + displayedName(path_);',
+        'text += QStringLiteral(" ") + displayedName(path_);',
         'path separator',
     ),
     fault(
@@ -639,53 +640,11 @@ FAULTS = [
     ),
     # runtime/src/statements/filesystem.cpp
     fault(
-        'FS1',
-        'runtime/src/statements/filesystem.cpp',
-        'return info.exists() && !info.isDir() ? info.fileName() : QString();',
-        'return info.exists() ? info.fileName() : QString();',
-        "a folder's name is an existing file name",
-    ),
-    fault(
-        'FS2',
-        'runtime/src/statements/filesystem.cpp',
-        'copy.takeAttributesOf(old ? *old : input, old.has_value());',
-        'copy.takeAttributesOf(input, false);',
-        "a copy over a file takes the source's mode",
-    ),
-    fault(
-        'FS3',
-        'runtime/src/statements/filesystem.cpp',
-        'copy.takeAttributesOf(old ? *old : input, old.has_value());',
-        'copy.takeAttributesOf(old ? *old : input, true);',
-        "a copy to a new name takes the source's owner",
-    ),
-    fault(
-        'FS4',
-        'runtime/src/statements/filesystem.cpp',
-        'copy.takeAttributesOf(old ? *old : input, old.has_value());',
-        'if (old) {\n            copy.takeAttributesOf(*old, true);\n        }',
-        "a copy to a new name takes the create mode, not the source's",
-    ),
-    fault(
-        'FS5',
-        'runtime/src/statements/filesystem.cpp',
-        '        moving->takeAttributesOf(*old, true);',
-        '        moving->takeAttributesOf(*old, false);',
-        'a move keeps no owner',
-    ),
-    fault(
         'FS6',
         'runtime/src/statements/filesystem.cpp',
         '    return files().file(number, ~0).data().size();',
         '    return files().file(number, ~0).data().raw().size();',
         'length without the buffer',
-    ),
-    fault(
-        'FS7',
-        'runtime/src/statements/filesystem.cpp',
-        '    std::optional<RawFile> held = RawFile::hold(file);\n    sys::remove(file);',
-        '    sys::remove(file);',
-        'remove takes no lock',
     ),
     # runtime/src/statements/open_file.cpp
     fault(
@@ -792,7 +751,7 @@ FAULTS = [
     fault(
         'D4',
         'runtime/src/window/dialogs.cpp',
-        '        if (style != kOkOnly && !yesNo) {\n            throw RuntimeError(ErrorCode::InvalidCall, QString());\n        }\n',
+        '        if (style != kOkOnly && !yesNo && !yesNoCancel) {\n            throw RuntimeError(ErrorCode::InvalidCall, QString());\n        }\n',
         '',
         'unknown style shows OK',
     ),
@@ -827,15 +786,15 @@ FAULTS = [
     fault(
         'D9',
         'runtime/src/window/dialogs.cpp',
-        'QMessageBox box(yesNo ? QMessageBox::Critical : QMessageBox::NoIcon, programName(), text,',
-        'QMessageBox box(yesNo ? QMessageBox::Critical : QMessageBox::NoIcon, QString(), text,',
+        'QMessageBox box(icon, programName(), text, QMessageBox::NoButton,',
+        'QMessageBox box(icon, QString(), text, QMessageBox::NoButton,',
         'message box untitled',
     ),
     fault(
         'D2b',
         'runtime/src/window/dialogs.cpp',
-        'box.setEscapeButton(no);',
-        'box.setEscapeButton(no == nullptr ? no : yes);',
+        'box.setEscapeButton(cancel != nullptr ? cancel : no);',
+        'box.setEscapeButton(cancel != nullptr ? cancel : yes);',
         'Escape answers Yes',
     ),
     # runtime/src/window/form.cpp
@@ -864,7 +823,7 @@ FAULTS = [
     fault(
         'FM4',
         'runtime/src/window/form.cpp',
-        '        handler();\n        files().flushAll();',
+        '        handler();\n        files().endEvent();',
         '        handler();',
         "a click's writes wait in the buffer",
     ),
@@ -994,8 +953,8 @@ FAULTS = [
     fault(
         'RB11',
         'recordbook/form1.cpp',
-        '    if (rt::isOpen(НомерФайла)) {\n        rt::runHandler',
-        '    if (true) {\n        rt::runHandler',
+        '    if (rt::isOpen(НомерФайла)) {\n        bool closing = true;',
+        '    if (true) {\n        bool closing = true;',
         'close box after Закрыть',
     ),
     fault(
@@ -1008,8 +967,8 @@ FAULTS = [
     fault(
         'RB13',
         'recordbook/form1.cpp',
-        '    for (qint32 i = 1; i <= ЧислоЗаписей; ++i) {',
-        '    for (qint32 i = 1; i < ЧислоЗаписей; ++i) {',
+        '    for (qint32 i = 1; i != ЗаПоследней; ++i) {',
+        '    for (qint32 i = 1; i != ЧислоЗаписей; ++i) {',
         'deletion loses the last record',
     ),
     # roster/rostermake/form1.cpp
@@ -1023,8 +982,8 @@ FAULTS = [
     fault(
         'RM2',
         'roster/rostermake/form1.cpp',
-        'rt::inputBox("Оценка");',
-        'rt::inputBox("Оценка:");',
+        'rt::inputBox("Оценка", which);',
+        'rt::inputBox("Оценка:", which);',
         'prompt text',
     ),
     fault(
@@ -1038,8 +997,8 @@ FAULTS = [
     fault(
         'RA1',
         'roster/rosteradd/form1.cpp',
-        'rt::inputBox("Введите оценку");',
-        'rt::inputBox("Введите оценку:");',
+        'rt::inputBox("Введите оценку", which);',
+        'rt::inputBox("Введите оценку:", which);',
         'prompt text',
     ),
     fault(
@@ -1118,7 +1077,13 @@ FAULTS = [
         '    while (readPosition < sourceLength) {',
         'last byte dropped',
     ),
-    fault('SQ3', 'spacesqueeze/form1.cpp', '    rt::remove(target);\n}', '}', 'gametemp left'),
+    fault(
+        'SQ3',
+        'spacesqueeze/form1.cpp',
+        '    rt::copyReplacing(target, source);\n    rt::remove(target);\n',
+        '    rt::copyReplacing(target, source);\n',
+        'gametemp left',
+    ),
     fault(
         'SQ4',
         'spacesqueeze/form1.cpp',
