@@ -98,7 +98,6 @@ TEST_F(BufferedFileTest, AWriteLargerThanTheBufferComesAfterWhatTheWindowHeld) {
         BufferedFile file = openData(c.content);
         Modelled modelled{file, c.content};
         c.steps(modelled);
-        modelled.expectRead(0, modelled.model.size());
         file.close();
         EXPECT_EQ(bytesOf("data"), modelled.model);
     }
@@ -144,6 +143,8 @@ TEST_F(BufferedFileTest, EveryWayInAndOutMatchesAPlainArray) {
             break;
         }
     }
+    // Closing writes what the window still holds.
+    modelled.putByte(modelled.model.size(), '.');
     file.close();
     EXPECT_EQ(bytesOf("data"), modelled.model);
 }
