@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,9 +11,13 @@ namespace bench {
 
 namespace {
 
-std::string formatted(const char* format, double value) {
+// A printf format, checked against its values where it is written.
+[[gnu::format(printf, 1, 2)]] std::string formatted(const char* format, ...) {
     char text[64];
-    std::snprintf(text, sizeof text, format, value);
+    va_list values;
+    va_start(values, format);
+    std::vsnprintf(text, sizeof text, format, values);
+    va_end(values);
     return text;
 }
 

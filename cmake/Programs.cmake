@@ -30,4 +30,11 @@ function(fp_add_tests name)
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
+  # The suites whose outcome depends on permissions, once more as the user nobody.
+  gtest_discover_tests(${name}
+    TEST_FILTER "*Permissions.*"
+    TEST_PREFIX "nobody."
+    EXTRA_ARGS --as-nobody
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
 endfunction()

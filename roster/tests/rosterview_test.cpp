@@ -37,6 +37,7 @@ TEST_F(RosterviewTest, ListsEveryLineAsStored) {
          cp1251(ivanov + "\r\n" + quoted + "\r\n" + petrova),
          {ivanov, quoted, petrova}},
         {"an empty line", cp1251(ivanov + "\r\n\r\n" + petrova + "\r\n"), {ivanov, "", petrova}},
+        {"spaces at both ends", cp1251("  Иванов, 5  \r\n"), {"  Иванов, 5  "}},
         {"an unclosed quote", cp1251("\"Иванов,\"5\r\n\"Петров\r\n"), {"\"Иванов,\"5", "\"Петров"}},
         {"a 1 MB line", QByteArray(1 << 20, 'x') + "\r\n", {QString(1 << 20, u'x')}},
         {"empty roster", QByteArray(), {}},

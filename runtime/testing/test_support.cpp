@@ -6,10 +6,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <grp.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace rt::testing {
 
@@ -110,6 +116,32 @@ void CapturedStderr::restore() {
 QString CapturedStderr::text() {
     restore();
     return text_;
+}
+
+std::string becomeNobody() {
+    if (::geteuid() != 0) {
+        return "not root: the suite's own run of this test is the unprivileged one";
+    }
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNogroup = 65534;
+    const gid_t groups[] = {kNogroup, kUsersGroup};
+    if (::setgroups(std::size(groups), groups) != 0 ||
+        ::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0) {
+        return std::string("cannot become the user nobody: ") + std::strerror(errno);
+    }
+    // A process that changed its user is kept from its own /proc/self/fd, which names the files
+    // that have none yet.
+    ::prctl(PR_SET_DUMPABLE, 1);
+    if (::access(QFile::encodeName(self).constData(), X_OK) != 0) {
+        return "the user nobody may not reach " + self.toStdString() +
+               ": build where others may read, to run the tests as nobody";
+    }
+    ::setenv("HOME", "/tmp", 1);
+    ::setenv("TMPDIR", "/tmp", 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    return ::chdir("/tmp") == 0 ? std::string() : "cannot enter /tmp";
 }
 
 ProgramFolderTest::ProgramFolderTest() : previousCurrent_(QDir::currentPath()) {

@@ -67,4 +67,30 @@ TEST(SystemErrors, ShowTheBytesOfAPathThatAreNotText) {
     EXPECT_EQ(rt::sys::encodedName(error.path()), QByteArray("/home/\xCF\xF0\xFF/help.txt"));
 }
 
+// The runtime's own errors, which no system call gives, and what their reports say: the number,
+// the words, and the file where there is one.
+TEST(RuntimeErrors, SayTheirNumberAndWords) {
+    struct Case {
+        rt::ErrorCode code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {rt::ErrorCode::InvalidCall, "Ошибка 5: Недопустимый вызов процедуры"},
+        {rt::ErrorCode::Overflow, "Ошибка 6: Переполнение"},
+        {rt::ErrorCode::OutOfMemory, "Ошибка 7: Недостаточно памяти"},
+        {rt::ErrorCode::InternalError, "Ошибка 51: Внутренняя ошибка"},
+        {rt::ErrorCode::BadFileNumber, "Ошибка 52: Неверное имя или номер файла"},
+        {rt::ErrorCode::BadFileMode, "Ошибка 54: Неверный режим файла"},
+        {rt::ErrorCode::FileAlreadyOpen, "Ошибка 55: Файл уже открыт"},
+        {rt::ErrorCode::BadRecordLength, "Ошибка 59: Неверная длина записи"},
+        {rt::ErrorCode::InputPastEnd, "Ошибка 62: Чтение за концом файла"},
+        {rt::ErrorCode::BadRecordNumber, "Ошибка 63: Неверный номер записи"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rt::RuntimeError(c.code, QString()).message(), QString::fromUtf8(c.message));
+        EXPECT_EQ(rt::RuntimeError(c.code, QStringLiteral("#7")).message(),
+                  QString::fromUtf8(c.message) + ": #7");
+    }
+}
+
 }  // namespace

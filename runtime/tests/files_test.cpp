@@ -2,6 +2,7 @@
 #include "rt/detail/statements/file_table.h"
 #include "rt/error.h"
 #include "rt/filesystem.h"
+#include "rt/fixed_string.h"
 #include "rt/records.h"
 #include "rt/sequential.h"
 #include "rt/test_support.h"
@@ -38,6 +39,20 @@ TEST_F(FilesTest, FreeNumberIsTheLowestNotInUse) {
     EXPECT_EQ(rt::freeFile(), 1);
 }
 
+// Numbers up to 255 are handed out; the ones above are the program's to choose.
+TEST_F(FilesTest, FreeNumbersEndAt255) {
+    writeFile("in", "x\r\n");
+    for (qint16 number = 1; number <= 254; ++number) {
+        rt::open(pathOf("in"), Mode::Input, number);
+    }
+    rt::open(pathOf("in"), Mode::Input, 300);
+    EXPECT_EQ(rt::freeFile(), 255);
+    rt::open(pathOf("in"), Mode::Input, 255);
+    EXPECT_EQ(errorOf([] { (void)rt::freeFile(); }), number(ErrorCode::TooManyFiles));
+    rt::close(17);
+    EXPECT_EQ(rt::freeFile(), 17);
+}
+
 TEST_F(FilesTest, NumbersAreCheckedOnEveryUse) {
     rt::open(pathOf("a"), Mode::Output, 1);
     EXPECT_EQ(errorOf([&] { rt::open(pathOf("b"), Mode::Output, 1); }),
@@ -46,9 +61,34 @@ TEST_F(FilesTest, NumbersAreCheckedOnEveryUse) {
               number(ErrorCode::BadFileNumber));
     EXPECT_EQ(errorOf([&] { rt::open(pathOf("b"), Mode::Output, 512); }),
               number(ErrorCode::BadFileNumber));
-    EXPECT_EQ(errorOf([] { rt::close(7); }), number(ErrorCode::BadFileNumber));
+    EXPECT_EQ(errorOf([&] { rt::open(pathOf("b"), Mode::Output, 511); }), 0);
+    try {
+        rt::close(7);
+        ADD_FAILURE() << "no error";
+    } catch (const rt::RuntimeError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Ошибка 52: Неверное имя или номер файла: #7"));
+    }
     EXPECT_EQ(errorOf([] { rt::lineInput(7); }), number(ErrorCode::BadFileNumber));
 }
+
+TEST_F(FilesTest, RecordLengthsGoFrom1To32767) {
+    for (qint64 length : {qint64{0}, qint64{1}, qint64{32767}, qint64{32768}, qint64{-1}}) {
+        SCOPED_TRACE(length);
+        const bool fits = length >= 1 && length <= 32767;
+        EXPECT_EQ(errorOf([&] { rt::open(pathOf("r"), Mode::Random, 1, length); }),
+                  fits ? 0 : number(ErrorCode::BadRecordLength));
+        EXPECT_EQ(rt::isOpen(1), fits);
+        rt::files().abandonAll();
+    }
+}
+
+// A record that is its own bytes: it takes the way that copies it straight from the buffer.
+struct Code {
+    static constexpr qint64 kRecordLength = 3;
+    static constexpr bool kIsItsBytes = true;
+    rt::FixedString<3> code;
+    static Code fromBytes(QByteArrayView bytes) { return {rt::FixedString<3>::fromBytes(bytes)}; }
+};
 
 TEST_F(FilesTest, EachModeAllowsOnlyItsOwnOperations) {
     writeFile("data", "x\r\n");
@@ -65,9 +105,21 @@ TEST_F(FilesTest, EachModeAllowsOnlyItsOwnOperations) {
         {Mode::Random, [] { (void)rt::getByte(1, 1); }},
         {Mode::Binary, [] { rt::putRecord(1, 1, "a"); }},
         {Mode::Binary, [] { rt::lineInput(1); }},
+        {Mode::Binary,
+         [] {
+             Code record;
+             rt::get(1, 1, record);
+         }},
+        {Mode::Input,
+         [] {
+             Code record;
+             rt::get(1, 1, record);
+         }},
+        {Mode::Binary, [] { rt::put(1, 1, Code{}); }},
     };
     for (const Case& c : wrongUses) {
-        rt::open(pathOf("data"), c.mode, 1);
+        // Of the record's length, which the buffer's way takes only in random mode.
+        rt::open(pathOf("data"), c.mode, 1, Code::kRecordLength);
         EXPECT_EQ(errorOf(c.operation), number(ErrorCode::BadFileMode)) << static_cast<int>(c.mode);
         rt::close(1);
     }
@@ -89,6 +141,7 @@ TEST_F(FilesTest, ByteStatementsFollowTheFileOpenUnderTheirNumber) {
     EXPECT_EQ(errorOf([] { rt::putByte(3, 1, 'x'); }), number(ErrorCode::BadFileMode));
     rt::close(3);
     rt::open(pathOf("data"), Mode::Binary, 3);
+    EXPECT_EQ(rt::getByte(3, 1), 'a');
     rt::files().abandonAll();
     EXPECT_EQ(errorOf([] { (void)rt::getByte(3, 1); }), number(ErrorCode::BadFileNumber));
     for (qint16 outside : {qint16{-1}, qint16{0}, qint16{512}}) {
@@ -174,13 +227,21 @@ TEST_F(FilesTest, FailedOutputLeavesTheOldFileAndNoLeftovers) {
     }
 }
 
-TEST_F(FilesTest, AbandonedOutputLeavesTheOldFile) {
+// After a failure the program lets go of its files: output is abandoned, and what was written in
+// place stays written.
+TEST_F(FilesTest, AbandonedOutputLeavesTheOldFileAndWritesInPlaceStay) {
     writeFile("f", "old\r\n");
     rt::open(pathOf("f"), Mode::Output, 1);
     rt::print(1, {"half"});
+    rt::open(pathOf("r"), Mode::Random, 2, 3);
+    rt::putRecord(2, 2, "rec");
+    rt::open(pathOf("b"), Mode::Binary, 3);
+    rt::putByte(3, 1, 'b');
     rt::files().abandonAll();
     EXPECT_EQ(bytesOf("f"), QByteArray("old\r\n"));
-    EXPECT_EQ(fileNames(), QStringList{QStringLiteral("f")});
+    EXPECT_EQ(bytesOf("r"), QByteArray("\0\0\0rec", 6));
+    EXPECT_EQ(bytesOf("b"), QByteArray("b"));
+    EXPECT_EQ(fileNames(), (QStringList{"b", "f", "r"}));
 }
 
 TEST_F(FilesTest, OutputKeepsTheFilesPermissionsAndLinks) {
@@ -209,6 +270,63 @@ TEST_F(FilesTest, MissingFoldersAndFolderNamesAreErrors) {
     EXPECT_EQ(rt::freeFile(), 1);
 }
 
+// Every file is closed, even after one that fails; the first failure is the one reported.
+TEST_F(FilesTest, CloseAllClosesEveryFileAndReportsTheFirstFailure) {
+    for (qint16 file = 1; file <= 3; ++file) {
+        rt::open(pathOf(QString::number(file)), Mode::Random, file, 3);
+        rt::putRecord(file, 1, "abc");
+    }
+    int writes = 0;
+    rt::sys::setFaultHook([&writes](rt::sys::Op op, const QString&) {
+        if (op != rt::sys::Op::Write) {
+            return 0;
+        }
+        ++writes;
+        return writes == 1 ? EIO : writes == 2 ? ENOSPC : 0;
+    });
+    EXPECT_EQ(errorOf([] { rt::closeAll(); }), number(ErrorCode::IoError));
+    rt::sys::setFaultHook({});
+    EXPECT_EQ(writes, 3);
+    EXPECT_EQ(rt::freeFile(), 1);
+    EXPECT_EQ(bytesOf("3"), QByteArray("abc"));
+}
+
+// A write that failed is given up: letting the file go, by a close that fails or by the end of
+// the program after a click that failed, never tries it again.
+TEST_F(FilesTest, AFileWhoseWriteFailedIsLetGoWithoutWritingAgain) {
+    struct Case {
+        const char* name;
+        Mode mode;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"a record", Mode::Random, [] { rt::putRecord(1, 2, "rec"); }},
+        {"a line appended", Mode::Append, [] { rt::print(1, {"line"}); }},
+        {"bytes", Mode::Binary, [] { rt::putByte(1, 9, 'b'); }},
+        {"a line of output", Mode::Output, [] { rt::print(1, {"line"}); }},
+    };
+    for (bool byClose : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << (byClose ? ", closed" : ", flushed"));
+            writeFile("f", "old\r\n");
+            rt::open(pathOf("f"), c.mode, 1, 3);
+            c.write();
+            rt::testing::FailNth failing(rt::sys::Op::Write, 1, ENOSPC);
+            EXPECT_EQ(errorOf([byClose] {
+                          if (byClose) {
+                              rt::close(1);
+                          } else {
+                              rt::files().flushAll();
+                          }
+                      }),
+                      number(ErrorCode::DiskFull));
+            rt::files().abandonAll();
+            EXPECT_EQ(failing.seen(), 1);
+            EXPECT_EQ(bytesOf("f"), QByteArray("old\r\n"));
+        }
+    }
+}
+
 // Files of this process may grow to `limit` bytes while it lives: a write beyond is cut short at
 // the limit, as on a full disk, and fails (EFBIG) after that.
 class FileSizeLimit {
@@ -233,11 +351,12 @@ class FileSizeLimit {
 // An in-place write that the disk takes only part of leaves no piece of it: the file ends where it
 // ended before. When even that fails, the write's own error is the one reported.
 TEST_F(FilesTest, AWriteCutShortIsTakenBack) {
-    const QByteArray old(4094, 'o');
     struct Case {
         const char* name;
         Mode mode;
         std::function<void()> write;
+        // The disk takes 4096 bytes: 2 of the write, or only 1.
+        QByteArray old = QByteArray(4094, 'o');
     };
     const Case cases[] = {
         {"a record", Mode::Random, [] { rt::putRecord(1, 179, QByteArray(23, 'r')); }},
@@ -251,12 +370,14 @@ TEST_F(FilesTest, AWriteCutShortIsTakenBack) {
                  rt::putByte(1, position, 'b');
              }
          }},
+        {"a line of which one byte fits", Mode::Append, [] { rt::print(1, {"line"}); },
+         QByteArray(4095, 'o')},
     };
     for (bool truncateFails : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message()
                          << c.name << (truncateFails ? ", not taken back" : ""));
-            writeFile("f", old);
+            writeFile("f", c.old);
             rt::open(pathOf("f"), c.mode, 1, 23);
             c.write();
             int error = 0;
@@ -273,7 +394,7 @@ TEST_F(FilesTest, AWriteCutShortIsTakenBack) {
             if (truncateFails) {
                 EXPECT_EQ(left.size(), 4096);
             } else {
-                EXPECT_EQ(left, old);
+                EXPECT_EQ(left, c.old);
             }
             EXPECT_FALSE(rt::isOpen(1));
         }

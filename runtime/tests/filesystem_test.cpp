@@ -14,9 +14,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -155,11 +158,28 @@ QByteArray attributeOf(const QByteArray& path, const char* name) {
     return length < 0 ? QByteArray() : value.left(length);
 }
 
+// A group of this user's other than its own, or none.
+std::optional<gid_t> anotherGroupOfMine() {
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(static_cast<size_t>(
+        std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    for (gid_t group : groups) {
+        if (group != ::getegid()) {
+            return group;
+        }
+    }
+    return std::nullopt;
+}
+
+using ReplacePermissions = FileSystemTest;
+
 // A replace writes the file a link points to and keeps the link, and the new file keeps the old
 // one's mode, set-id and sticky bits included, its owner and group, its ACL and its extended
-// attributes; as root there is an owner other than ours to keep.
-TEST_F(FileSystemTest, ReplacesKeepLinksModesOwnersAndAttributes) {
+// attributes: as root any owner, as anyone else a group of theirs other than their own.
+TEST_F(ReplacePermissions, KeepLinksModesOwnersAndAttributes) {
     const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? 65534 : ::geteuid();
+    const std::optional<gid_t> group = root ? rt::testing::kUsersGroup : anotherGroupOfMine();
     for (const Replace& replace : replaces()) {
         SCOPED_TRACE(replace.name);
         writeFile("new", "new\r\n");
@@ -167,8 +187,8 @@ TEST_F(FileSystemTest, ReplacesKeepLinksModesOwnersAndAttributes) {
         QFile::remove(pathOf("data"));
         ASSERT_TRUE(QFile::link("old", pathOf("data")));
         QByteArray old = QFile::encodeName(pathOf("old"));
-        if (root) {
-            ASSERT_EQ(::chown(old.constData(), 65534, 65534), 0);
+        if (group) {
+            ASSERT_EQ(::chown(old.constData(), owner, *group), 0);
         }
         ASSERT_EQ(::chmod(old.constData(), 07640), 0);
         ASSERT_EQ(::setxattr(old.constData(), "user.note", "kept", 4, 0), 0);

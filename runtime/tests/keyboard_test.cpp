@@ -1,8 +1,11 @@
 #include "rt/dialogs.h"
 #include "rt/form.h"
+#include "rt/paths.h"
+#include "rt/test_support.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -115,11 +118,60 @@ TEST(Keyboard, EscapeAnswersAQuestionWithItsLastButton) {
         {rt::kYesNo + rt::kCritical, Qt::Key_Escape, rt::kNo},
         {rt::kYesNoCancel + rt::kExclamation, Qt::Key_Escape, rt::kCancel},
         {rt::kYesNoCancel + rt::kExclamation, Qt::Key_Return, rt::kYes},
+        {rt::kYesNo + rt::kCritical, Qt::Key_Return, rt::kYes},
     };
     for (const Case& c : cases) {
         onceTheBoxShows([key = c.key](QWidget* box) { QTest::keyClick(box, key); });
         EXPECT_EQ(rt::msgBox(QStringLiteral("Сохранить изменения?"), c.style), c.answer)
             << c.style << ' ' << c.key;
+    }
+}
+
+// Every box is titled with the program's name; a question and the report of an error show the
+// critical-stop icon, a question that can be called off the exclamation mark, a plain message
+// none.
+TEST(Boxes, AreTitledWithTheProgramsNameAndShowTheirIcon) {
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {"message", [] { rt::msgBox(QStringLiteral("Это первая запись")); }, QMessageBox::NoIcon},
+        {"question", [] { rt::msgBox(QStringLiteral("Удалить?"), rt::kYesNo + rt::kCritical); },
+         QMessageBox::Critical},
+        {"question that can be called off",
+         [] { rt::msgBox(QStringLiteral("Сохранить?"), rt::kYesNoCancel + rt::kExclamation); },
+         QMessageBox::Warning},
+        {"report", [] { rt::dialogs().report(QStringLiteral("Ошибка 53: Файл не найден")); },
+         QMessageBox::Critical},
+    };
+    for (const Case& c : cases) {
+        onceTheBoxShows([&c](QWidget* box) {
+            auto* message = qobject_cast<QMessageBox*>(box);
+            ASSERT_NE(message, nullptr) << c.name;
+            EXPECT_EQ(message->icon(), c.icon) << c.name;
+            EXPECT_EQ(message->windowTitle(), rt::programName()) << c.name;
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        c.show();
+    }
+}
+
+// The boxes the programs use are OK alone and the two questions; any other style shows nothing.
+TEST(Boxes, AnyOtherStyleIsAnInvalidCall) {
+    for (int style : {int{rt::kYesNo}, int{rt::kCritical}, int{rt::kYesNoCancel}, 1}) {
+        // A box that shows all the same is closed at once, so that the test fails, not waits.
+        QTimer closing;
+        QObject::connect(&closing, &QTimer::timeout, [style] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "a box showed for style " << style;
+                box->close();
+            }
+        });
+        closing.start(0);
+        EXPECT_EQ(rt::testing::errorOf([style] { rt::msgBox(QStringLiteral("?"), style); }), 5)
+            << style;
     }
 }
 

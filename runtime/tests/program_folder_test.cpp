@@ -51,13 +51,23 @@ TEST_F(ProgramFolderOf, AFolderWithoutTheMarkerIsItsOwnProgramDirectory) {
     EXPECT_FALSE(QDir(user()).exists());
 }
 
-TEST_F(ProgramFolderOf, AnInstalledFolderGivesTheUserAFolderWithTheSamples) {
+using ProgramFolderPermissions = ProgramFolderOf;
+
+// The install's samples are read-only; the user's copies are the user's to change.
+TEST_F(ProgramFolderPermissions, AnInstalledFolderGivesTheUserAFolderWithTheSamples) {
     put(programs() + "/installed", "help.txt\r\n\nGame.txt\n");
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    for (const char* sample : {"/help.txt", "/Game.txt"}) {
+        ASSERT_TRUE(QFile::setPermissions(programs() + sample, readOnly));
+    }
     EXPECT_EQ(rt::programDirectoryOf(programs(), user()), user());
     EXPECT_EQ(userFiles(), (QStringList{"Game.txt", "help.txt"}));
     EXPECT_EQ(bytesOf(user() + "/help.txt"), bytesOf(programs() + "/help.txt"));
     EXPECT_EQ(bytesOf(user() + "/Game.txt"), QByteArray("a   b"));
-    EXPECT_TRUE(QFileInfo(user() + "/Game.txt").isWritable());
+    for (const char* copy : {"/help.txt", "/Game.txt"}) {
+        const QFileInfo info(user() + copy);
+        EXPECT_TRUE(info.isWritable() && info.permissions().testFlag(QFile::WriteOwner)) << copy;
+    }
 }
 
 TEST_F(ProgramFolderOf, TheUsersFilesAreNeverReplacedAndMissingSamplesComeBack) {

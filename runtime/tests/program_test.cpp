@@ -6,6 +6,7 @@
 #include "rt/sequential.h"
 #include "rt/test_support.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <new>
@@ -137,10 +138,12 @@ TEST_F(ProgramTest, AnyOtherExceptionEndsTheProgramWithAReport) {
                          << kReported[i].second << (inHandler ? " in a handler" : ""));
             thrown = kThrows[i];
             size_t before = dialogs_.reports().size();
-            ::testing::internal::CaptureStderr();
-            int status =
-                inHandler ? rt::runForm<ThrowingHandlerWindow>() : rt::runForm<ThrowingWindow>();
-            ::testing::internal::GetCapturedStderr();
+            int status = 0;
+            {
+                rt::testing::CapturedStderr quiet;
+                status = inHandler ? rt::runForm<ThrowingHandlerWindow>()
+                                   : rt::runForm<ThrowingWindow>();
+            }
             EXPECT_EQ(status, kReported[i].first);
             ASSERT_EQ(dialogs_.reports().size(), before + 1);
             EXPECT_EQ(dialogs_.reports().back(), QString::fromUtf8(kReported[i].second));
@@ -157,25 +160,53 @@ class NoteWhatIsOpen final : public rt::Dialogs {
     qint16 freeAtReport = 0;
 };
 
+void holdThenFail() {
+    rt::open(rt::programDirectory() + "/data", rt::Mode::Random, 1, 3);
+    rt::close(2);
+}
+
 struct HoldingThenFailingWindow : rt::Form {
     HoldingThenFailingWindow() {
         QTimer::singleShot(0, this, guarded(&HoldingThenFailingWindow::handler));
     }
-    void handler() {
-        rt::open(rt::programDirectory() + "/data", rt::Mode::Random, 1, 3);
-        rt::close(2);
-    }
+    void handler() { holdThenFail(); }
+};
+
+struct HoldingThenFailingAtStartUp : rt::Form {
+    HoldingThenFailingAtStartUp() { holdThenFail(); }
 };
 
 TEST_F(ProgramTest, FilesAreLetGoBeforeTheReportShows) {
-    NoteWhatIsOpen dialogs;
-    rt::testing::setDialogs(&dialogs);
-    ::testing::internal::CaptureStderr();
-    int status = rt::runForm<HoldingThenFailingWindow>();
-    ::testing::internal::GetCapturedStderr();
-    rt::testing::setDialogs(&dialogs_);
-    EXPECT_EQ(status, 52);
-    EXPECT_EQ(dialogs.freeAtReport, 1);
+    for (bool inHandler : {true, false}) {
+        SCOPED_TRACE(inHandler ? "in a handler" : "at start-up");
+        NoteWhatIsOpen dialogs;
+        rt::testing::setDialogs(&dialogs);
+        int status = 0;
+        {
+            rt::testing::CapturedStderr quiet;
+            status = inHandler ? rt::runForm<HoldingThenFailingWindow>()
+                               : rt::runForm<HoldingThenFailingAtStartUp>();
+        }
+        rt::testing::setDialogs(&dialogs_);
+        EXPECT_EQ(status, 52);
+        EXPECT_EQ(dialogs.freeAtReport, 1);
+    }
+}
+
+// A window that leaves its output open: the program's end closes it, so the output is in place.
+struct LeavingOutputOpenWindow : rt::Form {
+    LeavingOutputOpenWindow() {
+        rt::open(rt::programDirectory() + "/data", rt::Mode::Output, 1);
+        rt::print(1, {"new"});
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    }
+};
+
+TEST_F(ProgramTest, FilesLeftOpenAreClosedAtTheEnd) {
+    writeFile("data", "old\r\n");
+    EXPECT_EQ(rt::runForm<LeavingOutputOpenWindow>(), 0);
+    EXPECT_EQ(bytesOf("data"), QByteArray("new\r\n"));
+    EXPECT_EQ(rt::freeFile(), 1);
 }
 
 TEST(Form, TwipsAreFifteenToAPixelAt96Dpi) {
@@ -187,6 +218,9 @@ TEST(Form, TwipsAreFifteenToAPixelAt96Dpi) {
     }
     EXPECT_EQ(form.size(), QSize(286, 134));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Form1"));
+    // The face the layouts were drawn for, whatever the desktop's own.
+    EXPECT_EQ(form.font().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(form.font().pointSize(), 8);
 }
 
 }  // namespace

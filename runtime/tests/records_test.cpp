@@ -59,7 +59,8 @@ void RecordsTest::expectRecordsOfTheFilesLength(qint64 fileLength) {
     rt::open(pathOf("pairs"), Mode::Random, 1, fileLength);
     const qint64 records = model.size() / fileLength + 2;
     for (qint64 number = 1; number <= records; ++number) {
-        Record record;
+        // A buffer that held another record, as a program's does: a read leaves none of it.
+        Record record = Record::fromBytes("######");
         rt::get(1, number, record);
         QByteArray stored = model.mid((number - 1) * fileLength, fileLength);
         EXPECT_EQ(record.bytes(), stored.leftJustified(fileLength).leftJustified(6, ' ', true))

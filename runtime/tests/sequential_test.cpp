@@ -45,12 +45,15 @@ TEST_F(SequentialTest, WriteStyleStatements) {
         rt::write(1, {"Write"});
         rt::write(1, {"Число", QVariant(1)});
         rt::write(1, {2.5, qint64{-7}});
+        // Every digit a number needs, and no more.
+        rt::write(1, {0.1, 1234567.5, QVariant(-0.25), QVariant(qint64{1} << 40)});
         rt::write(1, {});
     });
     EXPECT_EQ(bytes, cp(QStringLiteral("\"Пример\",\"использования\"\r\n"
                                        "\"инструкции\",\"Write\"\r\n"
                                        "\"Число\",1\r\n"
                                        "2.5,-7\r\n"
+                                       "0.1,1234567.5,-0.25,1099511627776\r\n"
                                        "\r\n")));
 }
 
@@ -74,10 +77,12 @@ TEST_F(SequentialTest, PrintColumnCarriesAcrossOpenLines) {
         rt::print(1, {"x"}, Ending::Separator);
         rt::print(1, {rt::NextZone{}, "y", rt::Spaces{0}, rt::Spaces{-2}, "z"});
         rt::print(1, {"a\r\nbc", rt::NextZone{}, "d"});
+        // One space to the next zone, and a run of one.
+        rt::print(1, {"1234567890123", rt::NextZone{}, "e", rt::Spaces{1}, "f"});
     });
     EXPECT_EQ(bytes, QByteArray("12345678901234") + QByteArray(14, ' ') + "b\r\n" + "x" +
                          QByteArray(13, ' ') + "yz\r\n" + "a\r\nbc" + QByteArray(12, ' ') +
-                         "d\r\n");
+                         "d\r\n" + "1234567890123 e f\r\n");
 }
 
 TEST_F(SequentialTest, ItemReading) {
@@ -96,6 +101,7 @@ TEST_F(SequentialTest, ItemReading) {
         {"quote inside", "\"O\"Neil  \",\"3\"\r\n\"B\",\"5\"\r\n", 4, {"O\"Neil  ", "3", "B", "5"}},
         {"quote before a space", "\"a\" b\",\"c\"\r\n", 2, {"a\" b", "c"}},
         {"space before comma", "\"a\"  ,\"b\"\r\n", 2, {"a", "b"}},
+        {"tabs around items", "\t\"a\"\t,\t\"b\"\r\n", 2, {"a", "b"}},
         {"numbers and bare words",
          cp(QStringLiteral("\"Число\",1\r\n 2.5 , word \r\n")),
          4,
@@ -249,6 +255,8 @@ TEST_F(SequentialTest, CharactersAndTheEndOfInput) {
     EXPECT_TRUE(rt::eof(2));
     EXPECT_EQ(rt::inputChars(2, 0), QString());
     EXPECT_THROW(rt::inputChars(2, 1), rt::RuntimeError);
+    EXPECT_EQ(rt::testing::errorOf([] { rt::inputChars(2, -1); }),
+              static_cast<int>(rt::ErrorCode::InvalidCall));
 }
 
 TEST_F(SequentialTest, ReadingPastTheEndIsAnError) {

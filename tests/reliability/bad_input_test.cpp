@@ -108,8 +108,8 @@ TEST_F(BadInput, HelpTexts) {
     const std::vector<Case> cases = {
         {"NUL bytes", QByteArray("\0начало\0\0\r\nконец\0", 22)},
         {"every byte value", everyByteValue() + everyByteValue()},
-        {"20 MB", QByteArray(cp("Справка по программе: строка из шестидесяти знаков.  \r\n"))
-                      .repeated((20 << 20) / 55)},
+        {"20 MB",
+         cp("Справка по программе: строка из шестидесяти знаков.  \r\n").repeated((20 << 20) / 55)},
         // One line of 1 MB with no space in it: wrapping it anywhere took minutes to lay out.
         {"a 1 MB line without spaces", QByteArray(1 << 20, 'x')},
     };

@@ -158,10 +158,10 @@ class FailureInjection : public rt::testing::ProgramFolderTest {
                     rt::testing::FailNth failing(op, k, error.errnoValue, scenario.refusing);
                     rt::testing::CapturedStderr quiet;
                     status = scenario.act();
-                    // The program stops at the failure; only a file dropped with a write still
-                    // in its buffer tries that write again, a scratch file made in the run is
-                    // removed, and a rewrite in place puts the old content back.
-                    if (op == Op::Write || op == Op::Remove || scenario.refusing) {
+                    // The program stops at the failure, and a write that failed is given up; a
+                    // scratch file made in the run is removed, and a rewrite in place puts the old
+                    // content back.
+                    if (op == Op::Remove || scenario.refusing) {
                         EXPECT_GE(failing.seen(), k);
                     } else {
                         EXPECT_EQ(failing.seen(), k) << "the program went on";

@@ -1,11 +1,10 @@
 // A program folder that is read-only, and a home folder for "C:\Новый" that is, and read-only files
 // in folders that are not. Every program that writes there ends with the runtime's report, and
 // every file keeps its bytes; a writable file in the read-only folder is changed in place or not
-// at all, and a read-only file is never replaced. As root no permission bit stops a write, so
-// under root these tests run again as the user nobody.
+// at all, and a read-only file is never replaced. As root no permission bit stops a write: there
+// every program does its work, and every file keeps its mode.
 #include "child_process.h"
 #include "program_fixture.h"
-#include "unprivileged.h"
 
 #include "helpedit/form1.h"
 #include "printdemo/form1.h"
@@ -26,6 +25,8 @@
 
 #include <map>
 
+#include <unistd.h>
+
 namespace reliability {
 namespace {
 
@@ -44,28 +45,17 @@ const std::map<QString, QByteArray>& dataFiles() {
     return files;
 }
 
-class ReadOnlyFolder : public rt::testing::ProgramFolderTest {
+class ReadOnlyFolderPermissions : public rt::testing::ProgramFolderTest {
   protected:
     void SetUp() override {
-        std::string whyUnavailable;
-        privilege_ = rerunUnprivileged(whyUnavailable);
-        if (privilege_ == Privilege::Unavailable) {
-            GTEST_SKIP() << whyUnavailable;
-        }
-        if (privilege_ == Privilege::Unprivileged) {
-            previousHome_ = qgetenv("HOME");
-            qputenv("HOME", home_.path().toUtf8());
-        }
+        previousHome_ = qgetenv("HOME");
+        qputenv("HOME", home_.path().toUtf8());
     }
 
     void TearDown() override {
-        if (privilege_ == Privilege::Unprivileged) {
-            makeWritable();
-            qputenv("HOME", previousHome_);
-        }
+        makeWritable();
+        qputenv("HOME", previousHome_);
     }
-
-    [[nodiscard]] bool ranAsNobody() const { return privilege_ == Privilege::RanAsNobody; }
 
     // Every program's data file, and "C:\Новый"; then their folders read-only unless they are to
     // stay writable, the files too unless they are to stay writable.
@@ -85,6 +75,17 @@ class ReadOnlyFolder : public rt::testing::ProgramFolderTest {
     }
 
     [[nodiscard]] QString homeFile() const { return home_.filePath("Новый"); }
+    // Every file's path, with its permissions.
+    [[nodiscard]] std::map<QString, QFile::Permissions> permissions() const {
+        std::map<QString, QFile::Permissions> all;
+        for (const QString& folder : {folder_.path(), home_.path()}) {
+            all[folder] = QFile::permissions(folder);
+            for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+                all[file.filePath()] = file.permissions();
+            }
+        }
+        return all;
+    }
 
     QTemporaryDir home_;
 
@@ -102,7 +103,6 @@ class ReadOnlyFolder : public rt::testing::ProgramFolderTest {
         }
     }
 
-    Privilege privilege_ = Privilege::Unprivileged;
     QByteArray previousHome_;
 };
 
@@ -132,7 +132,13 @@ const std::vector<Case>& cases() {
                  [](recordbook::Form1& window) { clickButton(&window, "Command1", 4); });
          },
          70, 70},
-        {"rostermake", [](Dialogs&) { return runStartUp<rostermake::Form1>(); }, 70, 70},
+        {"rostermake",
+         [](Dialogs& dialogs) {
+             dialogs.answerInputs(
+                 {"Иванов", "5", "Петров", "4", "Сидоров", "3", "Орлов", "5", "Зайцев", "4"});
+             return runStartUp<rostermake::Form1>();
+         },
+         70, 70},
         {"rosteradd",
          [](Dialogs& dialogs) {
              dialogs.answerInputs({"Петров", "4", "Сидоров", "3", "Орлов", "5"});
@@ -150,10 +156,8 @@ const std::vector<Case>& cases() {
     return all;
 }
 
-TEST_F(ReadOnlyFolder, EveryWritingProgramEndsWithTheReportAndChangesNothing) {
-    if (ranAsNobody()) {
-        return;
-    }
+TEST_F(ReadOnlyFolderPermissions, EveryWritingProgramEndsWithTheReportAndChangesNothing) {
+    const bool root = ::geteuid() == 0;
     struct Setting {
         const char* name;
         bool foldersWritable;
@@ -168,6 +172,7 @@ TEST_F(ReadOnlyFolder, EveryWritingProgramEndsWithTheReportAndChangesNothing) {
             SCOPED_TRACE(c.program);
             makeReadOnly(setting.foldersWritable, filesWritable);
             const QStringList names = fileNames();
+            const auto permissionsBefore = permissions();
             int status;
             std::vector<QString> reports;
             {
@@ -177,6 +182,18 @@ TEST_F(ReadOnlyFolder, EveryWritingProgramEndsWithTheReportAndChangesNothing) {
             }
             rt::testing::setDialogs(&dialogs_);
 
+            EXPECT_EQ(fileNames(), names);
+            EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files), QStringList{"Новый"});
+            if (root) {
+                EXPECT_EQ(status, 0);
+                EXPECT_TRUE(reports.empty());
+                EXPECT_EQ(permissions(), permissionsBefore);
+                if (!c.appendedWhenWritable.isEmpty()) {
+                    EXPECT_EQ(bytesOf("ГруппаЭкономистов"),
+                              dataFiles().at("ГруппаЭкономистов") + c.appendedWhenWritable);
+                }
+                continue;
+            }
             int expected = filesWritable ? c.statusWritable : c.statusReadOnly;
             EXPECT_EQ(status, expected);
             if (expected == 0) {
@@ -191,9 +208,7 @@ TEST_F(ReadOnlyFolder, EveryWritingProgramEndsWithTheReportAndChangesNothing) {
                 EXPECT_EQ(bytesOf(name), appended ? bytes + c.appendedWhenWritable : bytes)
                     << name.toStdString();
             }
-            EXPECT_EQ(fileNames(), names);
             EXPECT_EQ(readAll(homeFile()), dataFiles().at("ЕщеПример"));
-            EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files), QStringList{"Новый"});
         }
     }
 }

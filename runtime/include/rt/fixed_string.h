@@ -31,7 +31,7 @@ class FixedString {
     static constexpr qsizetype kWidth = static_cast<qsizetype>(N);
 
     FixedString() { bytes_.fill(' '); }
-    FixedString(QStringView text) { fitToWidth(text, bytes_.data(), kWidth); }  // NOLINT
+    explicit FixedString(QStringView text) { fitToWidth(text, bytes_.data(), kWidth); }
     FixedString& operator=(QStringView text) {
         fitToWidth(text, bytes_.data(), kWidth);
         return *this;

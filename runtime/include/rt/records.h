@@ -58,8 +58,9 @@ void get(qint16 number, qint64 recordNumber, Record& record) {
         auto* bytes = reinterpret_cast<char*>(&record);
         // A record in the buffer is one copy, of a length the compiler knows.
         OpenFile* file = detail::fileOfRecords(number, recordNumber, sizeof(Record));
-        if (file != nullptr && file->data().byteWindow().copyOut<sizeof(Record)>(
-                                   detail::offsetOf(recordNumber, sizeof(Record)), bytes)) {
+        if (file != nullptr &&
+            file->data().byteWindow().copyOut(detail::offsetOf(recordNumber, sizeof(Record)), bytes,
+                                              kFixedCount<sizeof(Record)>)) {
             file->setReadPastEnd(false);
             return;
         }
@@ -85,8 +86,9 @@ void put(qint16 number, qint64 recordNumber, const Record& record) {
     if constexpr (RecordOfItsOwnBytes<Record>) {
         const auto* bytes = reinterpret_cast<const char*>(&record);
         OpenFile* file = detail::fileOfRecords(number, recordNumber, sizeof(Record));
-        if (file == nullptr || !file->data().byteWindow().copyIn<sizeof(Record)>(
-                                   detail::offsetOf(recordNumber, sizeof(Record)), bytes)) {
+        if (file == nullptr ||
+            !file->data().byteWindow().copyIn(detail::offsetOf(recordNumber, sizeof(Record)), bytes,
+                                              kFixedCount<sizeof(Record)>)) {
             putRecord(number, recordNumber, QByteArrayView(bytes, sizeof(Record)));
         }
     } else if constexpr (requires(char* out) { record.encodeInto(out); }) {

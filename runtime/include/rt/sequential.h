@@ -16,17 +16,19 @@ namespace rt {
 enum class Ending { LineEnd, Separator };
 
 // Print-style items: a text written as it is, a move to the next print zone (zones start every
-// 14 columns: 1, 15, 29, ...), or a run of spaces.
+// 14 columns: 1, 15, 29, ...), or a run of spaces. The items' constructors are implicit, here and
+// in WriteItem, so that a statement lists its items as the program writes them:
+// print(1, {"Зона 1", NextZone{}, "Зона 2"}).
 struct NextZone {};
 struct Spaces {
     int count;
 };
 class PrintItem {
   public:
-    PrintItem(QString text) : item_(std::move(text)) {}  // NOLINT: items are written as values
-    PrintItem(const char* utf8) : item_(QString::fromUtf8(utf8)) {}  // NOLINT
-    PrintItem(NextZone zone) : item_(zone) {}                        // NOLINT
-    PrintItem(Spaces spaces) : item_(spaces) {}                      // NOLINT
+    PrintItem(QString text) : item_(std::move(text)) {}
+    PrintItem(const char* utf8) : item_(QString::fromUtf8(utf8)) {}
+    PrintItem(NextZone zone) : item_(zone) {}
+    PrintItem(Spaces spaces) : item_(spaces) {}
     [[nodiscard]] const std::variant<QString, NextZone, Spaces>& value() const { return item_; }
 
   private:
@@ -36,13 +38,13 @@ class PrintItem {
 // Write-style items: a text goes between double quotes, a number as its decimal digits.
 class WriteItem {
   public:
-    WriteItem(QString text) : item_(std::move(text)) {}              // NOLINT
-    WriteItem(const char* utf8) : item_(QString::fromUtf8(utf8)) {}  // NOLINT
-    WriteItem(int number) : item_(qint64{number}) {}                 // NOLINT
-    WriteItem(qint64 number) : item_(number) {}                      // NOLINT
-    WriteItem(double number) : item_(number) {}                      // NOLINT
+    WriteItem(QString text) : item_(std::move(text)) {}
+    WriteItem(const char* utf8) : item_(QString::fromUtf8(utf8)) {}
+    WriteItem(int number) : item_(qint64{number}) {}
+    WriteItem(qint64 number) : item_(number) {}
+    WriteItem(double number) : item_(number) {}
     // A value of any kind: a number when it holds one, otherwise its text.
-    WriteItem(const QVariant& value);  // NOLINT
+    WriteItem(const QVariant& value);
     [[nodiscard]] const std::variant<QString, qint64, double>& value() const { return item_; }
 
   private:

@@ -41,7 +41,7 @@ void BufferedFile::writeThrough(qint64 offset, const char* from, qint64 count) {
     try {
         file_.writeAt(offset, from, count);
     } catch (...) {
-        // The failed bytes are given up, not tried again when the file goes.
+        // Given up: a file whose write failed is let go without trying it again.
         window_.length = 0;
         window_.markClean();
         if (lengthBefore >= 0) {
@@ -54,6 +54,7 @@ void BufferedFile::writeThrough(qint64 offset, const char* from, qint64 count) {
 
 void BufferedFile::takeBackTo(qint64 length) {
     try {
+        emptyWindowAt(length);
         if (file_.size() > length) {
             file_.truncate(length);
         }
@@ -69,15 +70,23 @@ void BufferedFile::sync() {
 }
 
 void BufferedFile::close() {
-    flush();
+    emptyWindowAt(0);
     file_.close();
 }
 
-void BufferedFile::moveWindow(qint64 offset) {
+void BufferedFile::emptyWindowAt(qint64 offset) {
     flush();
     window_.start = offset;
-    window_.length = offset < diskSize_ ? file_.readAt(offset, buffer(), kBufferSize) : 0;
+    window_.length = 0;
     window_.markClean();
+}
+
+void BufferedFile::moveWindow(qint64 offset) {
+    emptyWindowAt(offset);
+    if (offset < diskSize_) {
+        window_.length = file_.readAt(offset, buffer(), kBufferSize);
+        window_.markClean();
+    }
 }
 
 int BufferedFile::byteAtSlow(qint64 offset) {
@@ -112,11 +121,10 @@ void BufferedFile::writeSlow(qint64 offset, const char* from, qint64 count) {
         return;
     }
     if (count >= kBufferSize) {
-        flush();
+        // Straight to the file, after what the window has that is dirty: these bytes are the
+        // later ones where the two overlap.
+        emptyWindowAt(offset + count);
         writeThrough(offset, from, count);
-        window_.start = offset + count;
-        window_.length = 0;
-        window_.markClean();
         return;
     }
     for (qint64 i = 0; i < count; ++i) {

@@ -48,9 +48,14 @@ void FileTable::close(qint16 number) {
 }
 
 void FileTable::closeAll() {
-    // On disk first: outside an event no file closed waits for an event's end.
-    syncWritten();
     std::exception_ptr first;
+    // On disk first: outside an event no file closed waits for an event's end. A failure here
+    // leaves the files to close all the same.
+    try {
+        syncWritten();
+    } catch (...) {
+        first = std::current_exception();
+    }
     for (int number = 1; number <= kHighestNumber; ++number) {
         if (slots_[static_cast<size_t>(number)]) {
             try {

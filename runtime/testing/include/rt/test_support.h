@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <deque>
+#include <string>
 #include <vector>
 
 #include <ostream>
@@ -111,6 +114,18 @@ class CapturedStderr {
     int saved_ = -1;
     QString text_;
 };
+
+// Who may do what decides the outcome of some tests: as root, no permission bit stops a write.
+// Such a test's suite has a name ending in "Permissions"; the suite runs as whoever runs the
+// tests, and ctest runs it once more as the user nobody ("nobody.SUITE.TEST"), where it expects
+// what that user gets.
+//
+// Makes this process the user nobody, with the groups nogroup and users (kUsersGroup), so that
+// a file may have a group of its user's other than the user's own; HOME and TMPDIR become /tmp.
+// Returns why it cannot be, for the tests to be skipped: not root (the suite's own run is then the
+// unprivileged one), or a test binary that nobody may not reach.
+std::string becomeNobody();
+constexpr gid_t kUsersGroup = 100;
 
 // Each test gets a fresh program directory (and current directory) of its own; every file the
 // test left open is dropped at its end.

@@ -13,7 +13,9 @@ namespace rt {
 
 // A RawFile seen through one buffer window, so that reading or writing a byte at a time costs a
 // memory access, not a system call. Bytes are addressed by offset from 0. Writes stay in the
-// buffer until flush(), a move of the window, or close().
+// buffer until flush(), a move of the window, or close(). The window leaves its bytes in one
+// place only, emptyWindowAt(), which writes what is dirty first: whatever moves the window, reads
+// or writes past it, truncates or closes the file goes through it.
 class BufferedFile {
   public:
     static constexpr qint64 kBufferSize = qint64{64} * 1024;
@@ -72,9 +74,12 @@ class BufferedFile {
     qint64 readSlow(qint64 offset, char* into, qint64 count);
     void writeSlow(qint64 offset, const char* from, qint64 count);
     void putByteSlow(qint64 offset, char value);
+    // Writes what is dirty, and leaves the window empty at `offset`.
+    void emptyWindowAt(qint64 offset);
+    // The same, and then the window holds the file's bytes from `offset` on.
     void moveWindow(qint64 offset);
     // Writes to the file; a write that fails is taken back, so that the file ends at the length
-    // it had before.
+    // it had before, and what the window held is given up, never written again.
     void writeThrough(qint64 offset, const char* from, qint64 count);
     void takeBackTo(qint64 length);
     [[nodiscard]] const char* buffer() const {

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace rt {
 
@@ -22,6 +23,19 @@ void copyInPieces(char8_t* to, const char8_t* from) {
         std::memcpy(to, from, kPiece);
         copyInPieces<N - kPiece>(to + kPiece, from + kPiece);
     }
+}
+
+// A count of bytes known when compiling, for the window's copies: copyOut(offset, into,
+// kFixedCount<23>) compiles to the loads and stores of 23 bytes.
+template <std::size_t N>
+inline constexpr std::integral_constant<std::size_t, N> kFixedCount{};
+
+inline void copyBytes(char8_t* to, const char8_t* from, quint64 count) {
+    std::memcpy(to, from, count);
+}
+template <std::size_t N>
+void copyBytes(char8_t* to, const char8_t* from, std::integral_constant<std::size_t, N>) {
+    copyInPieces<N>(to, from);
 }
 
 // The state of a file's buffer that one-byte reads and writes touch, plain and small, so that a
@@ -76,53 +90,28 @@ struct ByteWindow {
     }
 
     // Copies `count` bytes at file offset `offset` out of the window, when it holds them all.
-    bool copyOut(quint64 offset, char* into, quint64 count) const {
+    // `count` is a number, or kFixedCount<N>.
+    template <class Count>
+    bool copyOut(quint64 offset, char* into, Count count) const {
         quint64 at = offset - static_cast<quint64>(start);
         auto held = static_cast<quint64>(length);
         if (at <= held && count <= held - at) {
-            std::memcpy(into, bytes + at, count);
-            return true;
-        }
-        return false;
-    }
-    // The same for a count known when compiling.
-    template <std::size_t N>
-    bool copyOut(quint64 offset, char* into) const {
-        quint64 at = offset - static_cast<quint64>(start);
-        auto held = static_cast<quint64>(length);
-        if (at <= held && N <= held - at) {
-            copyInPieces<N>(reinterpret_cast<char8_t*>(into), bytes + at);
+            copyBytes(reinterpret_cast<char8_t*>(into), bytes + at, count);
             return true;
         }
         return false;
     }
     // Copies `count` bytes into the window at file offset `offset`, when that lies inside the
     // window or at its end and all of them fit.
-    bool copyIn(quint64 offset, const char* from, quint64 count) {
+    template <class Count>
+    bool copyIn(quint64 offset, const char* from, Count count) {
         quint64 at = offset - static_cast<quint64>(start);
         if (at > static_cast<quint64>(length) || count > static_cast<quint64>(capacity) - at) {
             return false;
         }
-        std::memcpy(bytes + at, from, count);
+        copyBytes(bytes + at, reinterpret_cast<const char8_t*>(from), count);
         auto begin = static_cast<qint64>(at);
         auto end = static_cast<qint64>(at + count);
-        if (begin < length) {
-            dirtyBegin = std::min(dirtyBegin, begin);
-            dirtyEnd = std::max(dirtyEnd, end);
-        }
-        length = std::max(length, end);
-        return true;
-    }
-
-    template <std::size_t N>
-    bool copyIn(quint64 offset, const char* from) {
-        quint64 at = offset - static_cast<quint64>(start);
-        if (at > static_cast<quint64>(length) || N > static_cast<quint64>(capacity) - at) {
-            return false;
-        }
-        copyInPieces<N>(bytes + at, reinterpret_cast<const char8_t*>(from));
-        auto begin = static_cast<qint64>(at);
-        auto end = static_cast<qint64>(at + N);
         if (begin < length) {
             dirtyBegin = std::min(dirtyBegin, begin);
             dirtyEnd = std::max(dirtyEnd, end);
