@@ -9,14 +9,17 @@
 #include "rt/sequential.h"
 #include "rt/test_support.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -133,6 +136,77 @@ TEST_F(DurabilityTest, OutsideAnEventNothingIsKeptForItsEnd) {
     }
     EXPECT_EQ(openDescriptors(), before);
     EXPECT_TRUE(dialogs_.reports().empty());
+}
+
+// Who may read a folder decides how its names are made durable: one that its user may write but
+// not read cannot be opened to be synced (root reads every folder). The click that makes a name
+// there, replaces a file there or rewrites one in place ends without a report all the same, and
+// the folder's names are on disk once it returns.
+using DurabilityPermissions = DurabilityTest;
+
+TEST_F(DurabilityPermissions, AFolderThatCannotBeReadIsMadeDurableToo) {
+    struct Case {
+        const char* name;
+        std::function<void()> work;
+        const char* file;
+        QByteArray after;
+        // What the file system refuses, as for another user's file, which is rewritten in place.
+        std::optional<rt::sys::Op> refused = {};
+    };
+    const std::vector<Case> cases{
+        {"makes a file",
+         [] {
+             rt::open("locked/new", Mode::Random, 1, 4);
+             rt::putRecord(1, 1, "abcd");
+         },
+         "locked/new", "abcd"},
+        {"replaces a file",
+         [] {
+             rt::open("locked/old", Mode::Output, 1);
+             rt::print(1, {"new"});
+             rt::close(1);
+         },
+         "locked/old", "new\r\n"},
+        {"moves a file over another", [] { rt::moveReplacing("locked/moved", "locked/old"); },
+         "locked/old", "moved"},
+        {"rewrites a file in place",
+         [] {
+             rt::open("locked/old", Mode::Output, 1);
+             rt::print(1, {"new"});
+             rt::close(1);
+         },
+         "locked/old", "new\r\n", rt::sys::Op::Chmod},
+    };
+    const QByteArray locked = QFile::encodeName(pathOf("locked"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(folder_.path()).mkpath("locked"));
+        ASSERT_EQ(::chmod(locked.constData(), 0700), 0);
+        QFile::remove(pathOf("locked/new"));
+        writeFile("locked/old", "old\r\n");
+        writeFile("locked/moved", "moved");
+        ASSERT_EQ(::chmod(QFile::encodeName(pathOf("locked/old")).constData(), 0604), 0);
+        ASSERT_EQ(::chmod(locked.constData(), 0300), 0);
+        struct stat folder {};
+        ASSERT_EQ(::stat(locked.constData(), &folder), 0);
+        int folderSyncs = 0;
+        rt::sys::setObserver([&](const rt::sys::Change& change) {
+            folderSyncs += change.kind == rt::sys::Change::Kind::SyncFolder &&
+                           change.folder == rt::sys::FileId{folder.st_dev, folder.st_ino};
+        });
+        const std::optional<rt::sys::Op> refused = c.refused;
+        rt::sys::setFaultHook(
+            [refused](rt::sys::Op op, const QString&) { return op == refused ? EPERM : 0; });
+        const std::vector<QString> reportsBefore = dialogs_.reports();
+        rt::runHandler(c.work);
+        rt::sys::setFaultHook({});
+        rt::sys::setObserver({});
+        rt::files().abandonAll();
+        EXPECT_EQ(dialogs_.reports(), reportsBefore);
+        EXPECT_GT(folderSyncs, 0);
+        ASSERT_EQ(::chmod(locked.constData(), 0700), 0);
+        EXPECT_EQ(bytesOf(c.file), c.after);
+    }
 }
 
 // A run cut short by a signal before its window shows takes away the files it made and left
