@@ -210,52 +210,59 @@ TEST_F(DurabilityPermissions, AFolderThatCannotBeReadIsMadeDurableToo) {
 }
 
 // A run cut short by a signal before its window shows takes away the files it made and left
-// empty, and nothing else: never a file that was there, one written, or one another put in the
-// place of the one it made, nor where a link there points.
-TEST_F(DurabilityTest, ACutShortRunRemovesOnlyTheEmptyFilesItMade) {
+// empty, and an event that fails the files it made, whatever they hold; nothing else: never a file
+// that was there, or one another put in the place of the one it made, nor where a link there
+// points.
+TEST_F(DurabilityTest, WhatACutShortRunOrAFailedEventTakesBack) {
     struct Case {
         const char* name;
         bool there;
         std::function<void()> after;
         bool stays;
+        bool staysAFailure;
     };
     const QString name = "made";
     const std::vector<Case> cases{
-        {"made and left empty", false, [] {}, false},
-        {"made and written", false, [] { rt::putRecord(1, 1, "abcd"); }, true},
-        {"there before, empty", true, [] {}, true},
+        {"made and left empty", false, [] {}, false, false},
+        {"made and written", false, [] { rt::putRecord(1, 1, "abcd"); }, true, false},
+        {"there before, empty", true, [] {}, true, true},
         {"made, then another empty file in its place", false,
          [this, name] {
              QFile::remove(pathOf(name));
              writeFile(name, "");
          },
-         true},
+         true, true},
         {"made, then a link in its place to an empty file", false,
          [this, name] {
              QFile::remove(pathOf(name));
              writeFile("target", "");
              ASSERT_EQ(::symlink("target", QFile::encodeName(pathOf(name)).constData()), 0);
          },
-         true},
+         true, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(pathOf(name));
-        QFile::remove(pathOf("target"));
-        if (c.there) {
-            writeFile(name, "");
-        }
-        rt::files().beginEvent();
-        rt::open(name, Mode::Random, 1, 4);
-        c.after();
-        rt::files().flushAll();
-        rt::files().created().removeEmpty();
-        rt::files().endEvent();
-        rt::files().abandonAll();
-        struct stat info {};
-        EXPECT_EQ(::lstat(QFile::encodeName(pathOf(name)).constData(), &info) == 0, c.stays);
-        if (QFile::exists(pathOf("target"))) {
-            EXPECT_EQ(bytesOf("target"), "");
+    for (bool failing : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << (failing ? ", the event failing" : ""));
+            QFile::remove(pathOf(name));
+            QFile::remove(pathOf("target"));
+            if (c.there) {
+                writeFile(name, "");
+            }
+            rt::files().beginEvent();
+            rt::open(name, Mode::Random, 1, 4);
+            c.after();
+            rt::files().flushAll();
+            if (!failing) {
+                rt::files().created().removeEmpty();
+                rt::files().endEvent();
+            }
+            rt::files().abandonAll();
+            struct stat info {};
+            EXPECT_EQ(::lstat(QFile::encodeName(pathOf(name)).constData(), &info) == 0,
+                      failing ? c.staysAFailure : c.stays);
+            if (QFile::exists(pathOf("target"))) {
+                EXPECT_EQ(bytesOf("target"), "");
+            }
         }
     }
 }

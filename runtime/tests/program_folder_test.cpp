@@ -113,7 +113,8 @@ TEST_F(ProgramFolderOf, ASampleCopyIsWholeAndDurableOrNotThere) {
     EXPECT_EQ(userFiles(), QStringList{});
     std::vector<std::pair<rt::sys::Op, QString>> steps;
     rt::sys::setFaultHook([&steps](rt::sys::Op op, const QString& path) {
-        if (op == rt::sys::Op::Link || op == rt::sys::Op::Rename || op == rt::sys::Op::SyncFolder) {
+        if (op == rt::sys::Op::Sync || op == rt::sys::Op::Link || op == rt::sys::Op::Rename ||
+            op == rt::sys::Op::SyncFolder) {
             steps.emplace_back(op, path);
         }
         return 0;
@@ -122,10 +123,11 @@ TEST_F(ProgramFolderOf, ASampleCopyIsWholeAndDurableOrNotThere) {
     rt::sys::setFaultHook({});
     EXPECT_EQ(userFiles(), QStringList{"help.txt"});
     EXPECT_EQ(bytesOf(user() + "/help.txt"), bytesOf(programs() + "/help.txt"));
-    ASSERT_EQ(steps.size(), 2u);
-    EXPECT_TRUE(steps[0].first == rt::sys::Op::Link || steps[0].first == rt::sys::Op::Rename);
-    EXPECT_EQ(steps[0].second, user() + "/help.txt");
-    EXPECT_EQ(steps[1], std::make_pair(rt::sys::Op::SyncFolder, user()));
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0], std::make_pair(rt::sys::Op::Sync, user() + "/help.txt"));
+    EXPECT_TRUE(steps[1].first == rt::sys::Op::Link || steps[1].first == rt::sys::Op::Rename);
+    EXPECT_EQ(steps[1].second, user() + "/help.txt");
+    EXPECT_EQ(steps[2], std::make_pair(rt::sys::Op::SyncFolder, user()));
 }
 
 // A home folder named by bytes that are not UTF-8 gets its folder and samples all the same.
