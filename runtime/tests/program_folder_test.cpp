@@ -130,6 +130,30 @@ TEST_F(ProgramFolderOf, ASampleCopyIsWholeAndDurableOrNotThere) {
     EXPECT_EQ(steps[2], std::make_pair(rt::sys::Op::SyncFolder, user()));
 }
 
+// The user makes the file while its sample is copied, on a disk that makes no file without a name,
+// so that the copy has a name of its own: the user's file stays, and so does nothing else.
+TEST_F(ProgramFolderOf, ASampleMadeByTheUserMeanwhileIsTheirs) {
+    put(programs() + "/installed", "help.txt\n");
+    QDir().mkpath(user());
+    const QString help = user() + "/help.txt";
+    int opens = 0;
+    rt::sys::setFaultHook([&](rt::sys::Op op, const QString& path) {
+        if (path != help) {
+            return 0;
+        }
+        if (op == rt::sys::Op::Rename || op == rt::sys::Op::Link) {
+            put(help, "the user's own");
+        }
+        // The look for the user's file, then the new file without a name.
+        return op == rt::sys::Op::Open && ++opens == 2 ? EOPNOTSUPP : 0;
+    });
+    EXPECT_EQ(rt::programDirectoryOf(programs(), user()), user());
+    rt::sys::setFaultHook({});
+    EXPECT_GT(opens, 2);
+    EXPECT_EQ(userFiles(), QStringList{"help.txt"});
+    EXPECT_EQ(bytesOf(help), QByteArray("the user's own"));
+}
+
 // A home folder named by bytes that are not UTF-8 gets its folder and samples all the same.
 TEST_F(ProgramFolderOf, AHomeNamedByBytesGetsItsFolder) {
     put(programs() + "/installed", "help.txt\n");
