@@ -82,6 +82,22 @@ TEST_F(InPlaceRewrite, AnotherUsersCopyIsNeverPutBack) {
     }
 }
 
+// A reader whose put-back the disk refuses is refused in turn, never handed the torn text; the
+// copy stays for the next open.
+TEST_F(InPlaceRewrite, AReaderThatCannotPutBackTheOldTextReadsNothing) {
+    leaveACutRewrite();
+    rt::sys::setFaultHook(
+        [](rt::sys::Op op, const QString&) { return op == rt::sys::Op::Write ? ENOSPC : 0; });
+    const int error = rt::testing::errorOf([] { rt::open("data", Mode::Input, 1); });
+    rt::sys::setFaultHook({});
+    rt::files().abandonAll();
+    EXPECT_EQ(error, 61);
+    EXPECT_TRUE(exists(copy_));
+    rt::open("data", Mode::Input, 1);
+    EXPECT_EQ(rt::lineInput(1), QStringLiteral("old"));
+    rt::close(1);
+}
+
 // A program rewriting the file in place holds it: its copy is no leftover, and a reader reads the
 // file as it is meanwhile.
 TEST_F(InPlaceRewrite, AReaderMeanwhileLeavesTheCopyOfARewriteUnderWay) {
@@ -99,32 +115,41 @@ TEST_F(InPlaceRewrite, AReaderMeanwhileLeavesTheCopyOfARewriteUnderWay) {
 }
 
 // The copy of the old text is readable by its maker alone, whatever the umask lets others read:
-// the file may be another user's who let only some read it.
+// the file may be another user's who let only some read it. On a disk that makes no file without
+// a name, the new text's own name goes once it is written in place.
 TEST_F(InPlaceRewrite, TheCopyOfTheOldTextIsItsMakersAlone) {
-    writeFile("data", "old\r\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(pathOf("data")).constData(), 0604), 0);
-    bool copied = false;
-    // A mode refused, as another user's file cannot be given back to them: rewritten in place.
-    rt::sys::setFaultHook([&](rt::sys::Op op, const QString&) {
-        for (const QString& name : fileNames()) {
-            struct stat info {};
-            if (name.startsWith("data.~old-") &&
-                ::stat(QFile::encodeName(pathOf(name)).constData(), &info) == 0) {
-                copied = true;
-                EXPECT_EQ(info.st_mode & 077, 0U);
+    for (const bool withoutUnnamedFiles : {false, true}) {
+        SCOPED_TRACE(withoutUnnamedFiles ? "a disk without unnamed files" : "any disk");
+        writeFile("data", "old\r\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(pathOf("data")).constData(), 0604), 0);
+        bool copied = false;
+        int opens = 0;
+        // A mode refused, as another user's file cannot be given back to them: rewritten in place.
+        rt::sys::setFaultHook([&](rt::sys::Op op, const QString&) {
+            for (const QString& name : fileNames()) {
+                struct stat info {};
+                if (name.startsWith("data.~old-") &&
+                    ::stat(QFile::encodeName(pathOf(name)).constData(), &info) == 0) {
+                    copied = true;
+                    EXPECT_EQ(info.st_mode & 077, 0U);
+                }
             }
-        }
-        return op == rt::sys::Op::Chmod ? EPERM : 0;
-    });
-    const mode_t before = ::umask(022);
-    rt::open("data", Mode::Output, 1);
-    rt::print(1, {"new"});
-    rt::close(1);
-    ::umask(before);
-    rt::sys::setFaultHook({});
-    EXPECT_TRUE(copied);
-    EXPECT_EQ(bytesOf("data"), QByteArray("new\r\n"));
-    EXPECT_EQ(fileNames(), QStringList{"data"});
+            // The open of the new text comes after the one of the old file.
+            if (op == rt::sys::Op::Open && ++opens == 2 && withoutUnnamedFiles) {
+                return EOPNOTSUPP;
+            }
+            return op == rt::sys::Op::Chmod ? EPERM : 0;
+        });
+        const mode_t before = ::umask(022);
+        rt::open("data", Mode::Output, 1);
+        rt::print(1, {"new"});
+        rt::close(1);
+        ::umask(before);
+        rt::sys::setFaultHook({});
+        EXPECT_TRUE(copied);
+        EXPECT_EQ(bytesOf("data"), QByteArray("new\r\n"));
+        EXPECT_EQ(fileNames(), QStringList{"data"});
+    }
 }
 
 // A copy left beside a file that has been replaced since is no one's to put back: the next
