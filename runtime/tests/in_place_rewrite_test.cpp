@@ -152,6 +152,30 @@ TEST_F(InPlaceRewrite, TheCopyOfTheOldTextIsItsMakersAlone) {
     }
 }
 
+// A copy that another puts in the copy's place after the open, which refuses one already there,
+// is refused as that one is: the file keeps its old text, the planted one stays as it was.
+TEST_F(InPlaceRewrite, ACopyPlantedDuringTheRewriteIsRefused) {
+    writeFile("data", "old\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(pathOf("data")).constData(), 0604), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(pathOf("data")).constData(), &info), 0);
+    const QString planted = "data.~old-" + QString::number(info.st_ino);
+    rt::sys::setFaultHook([&](rt::sys::Op op, const QString&) {
+        if ((op == rt::sys::Op::Link || op == rt::sys::Op::Rename) && !exists(planted)) {
+            writeFile(planted, "planted");
+        }
+        // A mode refused, as another user's file cannot be given back to them: rewritten in place.
+        return op == rt::sys::Op::Chmod ? EPERM : 0;
+    });
+    rt::open("data", Mode::Output, 1);
+    rt::print(1, {"new"});
+    const int error = rt::testing::errorOf([] { rt::close(1); });
+    rt::sys::setFaultHook({});
+    EXPECT_EQ(error, 70);
+    EXPECT_EQ(bytesOf("data"), QByteArray("old\r\n"));
+    EXPECT_EQ(bytesOf(planted), QByteArray("planted"));
+}
+
 // A copy left beside a file that has been replaced since is no one's to put back: the next
 // replace removes it.
 TEST_F(InPlaceRewrite, ACopyOfAReplacedFileGoes) {
