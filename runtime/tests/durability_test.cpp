@@ -106,6 +106,19 @@ TEST_F(DurabilityTest, AHandlerSyncsWhatItWroteInPlaceOnceItIsDone) {
     }
 }
 
+// A name made that its folder cannot make durable is no success: the handler ends with the
+// report, naming the file.
+TEST_F(DurabilityTest, AFolderSyncThatFailsAtTheHandlersEndIsReported) {
+    {
+        rt::testing::FailNth failing(rt::sys::Op::SyncFolder, 1, EIO);
+        rt::testing::CapturedStderr quiet;
+        rt::runHandler([] { rt::open("new", Mode::Random, 1, 4); });
+    }
+    rt::files().abandonAll();
+    ASSERT_EQ(dialogs_.reports().size(), 1U);
+    EXPECT_EQ(dialogs_.reports().front(), QStringLiteral("Ошибка 57: Ошибка ввода-вывода: new"));
+}
+
 // A closed file's writes wait for the end of the handler, without its lock, which another may
 // take meanwhile: the record book's deletion moves the copy it just closed.
 TEST_F(DurabilityTest, AFileClosedInAHandlerIsFreeForOthersAtOnce) {
