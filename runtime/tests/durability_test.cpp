@@ -119,6 +119,16 @@ TEST_F(DurabilityTest, AFolderSyncThatFailsAtTheHandlersEndIsReported) {
     EXPECT_EQ(dialogs_.reports().front(), QStringLiteral("Ошибка 57: Ошибка ввода-вывода: new"));
 }
 
+// An event may run inside another's (a close asked for while a click's message box waits): the
+// inner one's end leaves the outer one's files to it, to take back if it fails.
+TEST_F(DurabilityTest, AnInnerEventsEndLeavesTheOuterEventsFilesToIt) {
+    rt::files().beginEvent();
+    rt::open("made", Mode::Random, 1, 4);
+    rt::runHandler([] {});
+    rt::files().abandonAll();
+    EXPECT_FALSE(exists("made"));
+}
+
 // A closed file's writes wait for the end of the handler, without its lock, which another may
 // take meanwhile: the record book's deletion moves the copy it just closed.
 TEST_F(DurabilityTest, AFileClosedInAHandlerIsFreeForOthersAtOnce) {
