@@ -107,16 +107,26 @@ TEST_F(DurabilityTest, AHandlerSyncsWhatItWroteInPlaceOnceItIsDone) {
 }
 
 // A name made that its folder cannot make durable is no success: the handler ends with the
-// report, naming the file.
+// report, naming the file. A folder that keeps nothing to sync (EINVAL) has nothing to fail.
 TEST_F(DurabilityTest, AFolderSyncThatFailsAtTheHandlersEndIsReported) {
-    {
-        rt::testing::FailNth failing(rt::sys::Op::SyncFolder, 1, EIO);
-        rt::testing::CapturedStderr quiet;
-        rt::runHandler([] { rt::open("new", Mode::Random, 1, 4); });
+    for (const auto& [errnoValue, report] :
+         {std::pair{EIO, QStringLiteral("Ошибка 57: Ошибка ввода-вывода: new")},
+          std::pair{EINVAL, QString()}}) {
+        SCOPED_TRACE(errnoValue);
+        QFile::remove(pathOf("new"));
+        const std::vector<QString> before = dialogs_.reports();
+        {
+            rt::testing::FailNth failing(rt::sys::Op::SyncFolder, 1, errnoValue);
+            rt::testing::CapturedStderr quiet;
+            rt::runHandler([] { rt::open("new", Mode::Random, 1, 4); });
+        }
+        rt::files().abandonAll();
+        std::vector<QString> expected = before;
+        if (!report.isEmpty()) {
+            expected.push_back(report);
+        }
+        EXPECT_EQ(dialogs_.reports(), expected);
     }
-    rt::files().abandonAll();
-    ASSERT_EQ(dialogs_.reports().size(), 1U);
-    EXPECT_EQ(dialogs_.reports().front(), QStringLiteral("Ошибка 57: Ошибка ввода-вывода: new"));
 }
 
 // An event may run inside another's (a close asked for while a click's message box waits): the

@@ -198,12 +198,13 @@ int syncFolder(int folder, const QByteArray& nameInIt, const QString& folderPath
     if (injected == kSkip) {
         return 0;
     }
-    if (injected != 0) {
-        return -injected;
+    // An injected error is taken as the system's answer.
+    int synced = -injected;
+    if (injected == 0) {
+        synced = (::fcntl(folder, F_GETFL) & O_PATH) == 0
+                     ? retryInterrupted([&] { return ::fsync(folder); })
+                     : syncFileSystemOf(folder, nameInIt);
     }
-    const int synced = (::fcntl(folder, F_GETFL) & O_PATH) == 0
-                           ? retryInterrupted([&] { return ::fsync(folder); })
-                           : syncFileSystemOf(folder, nameInIt);
     if (synced == 0 && observing()) {
         Change change(Change::Kind::SyncFolder);
         change.folder = idOf(folder);
