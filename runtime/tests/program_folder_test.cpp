@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -67,6 +69,20 @@ TEST_F(ProgramFolderPermissions, AnInstalledFolderGivesTheUserAFolderWithTheSamp
     for (const char* copy : {"/help.txt", "/Game.txt"}) {
         const QFileInfo info(user() + copy);
         EXPECT_TRUE(info.isWritable() && info.permissions().testFlag(QFile::WriteOwner)) << copy;
+    }
+}
+
+// The user's folder, and each folder made on the way to it, has the mode the umask leaves, as
+// every file made does: a umask that lets the group in lets it into these too.
+TEST_F(ProgramFolderOf, TheFoldersMadeHaveTheModeTheUmaskLeaves) {
+    put(programs() + "/installed", "help.txt\n");
+    const mode_t before = ::umask(002);
+    rt::programDirectoryOf(programs(), user());
+    ::umask(before);
+    for (QString folder = user(); folder != root_.path(); folder = QFileInfo(folder).path()) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0775U) << folder.toStdString();
     }
 }
 
