@@ -131,11 +131,15 @@ TEST_F(PrintdemoWithoutHome, WritesIntoAHomeNamedByBytes) {
     ::rename(home.constData(), QFile::encodeName(folder_.filePath("named")).constData());
 }
 
+// No home, or the root folder as a system user's home: "C:\\" is nowhere, never the root folder.
 TEST_F(PrintdemoWithoutHome, NoHomeAtAllIsPathNotFound) {
-    runWithHome("", [](QProcessEnvironment& environment) { environment.remove("HOME"); });
-    EXPECT_EQ(errors_.section(u'\n', 0, 0),
-              QStringLiteral("printdemo: Ошибка 76: Путь не найден: C:\\Новый"));
-    EXPECT_FALSE(wroteIntoRoot());
+    for (const QByteArray& home : {QByteArray(), QByteArray("/")}) {
+        SCOPED_TRACE(home.toStdString());
+        runWithHome(home, [](QProcessEnvironment& environment) { environment.remove("HOME"); });
+        EXPECT_EQ(errors_.section(u'\n', 0, 0),
+                  QStringLiteral("printdemo: Ошибка 76: Путь не найден: C:\\Новый"));
+        EXPECT_FALSE(wroteIntoRoot());
+    }
 }
 
 }  // namespace

@@ -9,14 +9,17 @@
 #include "rt/sequential.h"
 #include "rt/test_support.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -103,6 +106,39 @@ TEST_F(DurabilityTest, AHandlerSyncsWhatItWroteInPlaceOnceItIsDone) {
     }
 }
 
+// A name made that its folder cannot make durable is no success: the handler ends with the
+// report, naming the file. A folder that keeps nothing to sync (EINVAL) has nothing to fail.
+TEST_F(DurabilityTest, AFolderSyncThatFailsAtTheHandlersEndIsReported) {
+    for (const auto& [errnoValue, report] :
+         {std::pair{EIO, QStringLiteral("Ошибка 57: Ошибка ввода-вывода: new")},
+          std::pair{EINVAL, QString()}}) {
+        SCOPED_TRACE(errnoValue);
+        QFile::remove(pathOf("new"));
+        const std::vector<QString> before = dialogs_.reports();
+        {
+            rt::testing::FailNth failing(rt::sys::Op::SyncFolder, 1, errnoValue);
+            rt::testing::CapturedStderr quiet;
+            rt::runHandler([] { rt::open("new", Mode::Random, 1, 4); });
+        }
+        rt::files().abandonAll();
+        std::vector<QString> expected = before;
+        if (!report.isEmpty()) {
+            expected.push_back(report);
+        }
+        EXPECT_EQ(dialogs_.reports(), expected);
+    }
+}
+
+// An event may run inside another's (a close asked for while a click's message box waits): the
+// inner one's end leaves the outer one's files to it, to take back if it fails.
+TEST_F(DurabilityTest, AnInnerEventsEndLeavesTheOuterEventsFilesToIt) {
+    rt::files().beginEvent();
+    rt::open("made", Mode::Random, 1, 4);
+    rt::runHandler([] {});
+    rt::files().abandonAll();
+    EXPECT_FALSE(exists("made"));
+}
+
 // A closed file's writes wait for the end of the handler, without its lock, which another may
 // take meanwhile: the record book's deletion moves the copy it just closed.
 TEST_F(DurabilityTest, AFileClosedInAHandlerIsFreeForOthersAtOnce) {
@@ -135,53 +171,131 @@ TEST_F(DurabilityTest, OutsideAnEventNothingIsKeptForItsEnd) {
     EXPECT_TRUE(dialogs_.reports().empty());
 }
 
+// Who may read a folder decides how its names are made durable: one that its user may write but
+// not read cannot be opened to be synced (root reads every folder). The click that makes a name
+// there, replaces a file there or rewrites one in place ends without a report all the same, and
+// the folder's names are on disk once it returns.
+using DurabilityPermissions = DurabilityTest;
+
+TEST_F(DurabilityPermissions, AFolderThatCannotBeReadIsMadeDurableToo) {
+    struct Case {
+        const char* name;
+        std::function<void()> work;
+        const char* file;
+        QByteArray after;
+        // What the file system refuses, as for another user's file, which is rewritten in place.
+        std::optional<rt::sys::Op> refused = {};
+    };
+    const std::vector<Case> cases{
+        {"makes a file",
+         [] {
+             rt::open("locked/new", Mode::Random, 1, 4);
+             rt::putRecord(1, 1, "abcd");
+         },
+         "locked/new", "abcd"},
+        {"replaces a file",
+         [] {
+             rt::open("locked/old", Mode::Output, 1);
+             rt::print(1, {"new"});
+             rt::close(1);
+         },
+         "locked/old", "new\r\n"},
+        {"moves a file over another", [] { rt::moveReplacing("locked/moved", "locked/old"); },
+         "locked/old", "moved"},
+        {"rewrites a file in place",
+         [] {
+             rt::open("locked/old", Mode::Output, 1);
+             rt::print(1, {"new"});
+             rt::close(1);
+         },
+         "locked/old", "new\r\n", rt::sys::Op::Chmod},
+    };
+    const QByteArray locked = QFile::encodeName(pathOf("locked"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(folder_.path()).mkpath("locked"));
+        ASSERT_EQ(::chmod(locked.constData(), 0700), 0);
+        QFile::remove(pathOf("locked/new"));
+        writeFile("locked/old", "old\r\n");
+        writeFile("locked/moved", "moved");
+        ASSERT_EQ(::chmod(QFile::encodeName(pathOf("locked/old")).constData(), 0604), 0);
+        ASSERT_EQ(::chmod(locked.constData(), 0300), 0);
+        struct stat folder {};
+        ASSERT_EQ(::stat(locked.constData(), &folder), 0);
+        int folderSyncs = 0;
+        rt::sys::setObserver([&](const rt::sys::Change& change) {
+            folderSyncs += change.kind == rt::sys::Change::Kind::SyncFolder &&
+                           change.folder == rt::sys::FileId{folder.st_dev, folder.st_ino};
+        });
+        const std::optional<rt::sys::Op> refused = c.refused;
+        rt::sys::setFaultHook(
+            [refused](rt::sys::Op op, const QString&) { return op == refused ? EPERM : 0; });
+        const std::vector<QString> reportsBefore = dialogs_.reports();
+        rt::runHandler(c.work);
+        rt::sys::setFaultHook({});
+        rt::sys::setObserver({});
+        rt::files().abandonAll();
+        EXPECT_EQ(dialogs_.reports(), reportsBefore);
+        EXPECT_GT(folderSyncs, 0);
+        ASSERT_EQ(::chmod(locked.constData(), 0700), 0);
+        EXPECT_EQ(bytesOf(c.file), c.after);
+    }
+}
+
 // A run cut short by a signal before its window shows takes away the files it made and left
-// empty, and nothing else: never a file that was there, one written, or one another put in the
-// place of the one it made, nor where a link there points.
-TEST_F(DurabilityTest, ACutShortRunRemovesOnlyTheEmptyFilesItMade) {
+// empty, and an event that fails the files it made, whatever they hold; nothing else: never a file
+// that was there, or one another put in the place of the one it made, nor where a link there
+// points.
+TEST_F(DurabilityTest, WhatACutShortRunOrAFailedEventTakesBack) {
     struct Case {
         const char* name;
         bool there;
         std::function<void()> after;
         bool stays;
+        bool staysAFailure;
     };
     const QString name = "made";
     const std::vector<Case> cases{
-        {"made and left empty", false, [] {}, false},
-        {"made and written", false, [] { rt::putRecord(1, 1, "abcd"); }, true},
-        {"there before, empty", true, [] {}, true},
+        {"made and left empty", false, [] {}, false, false},
+        {"made and written", false, [] { rt::putRecord(1, 1, "abcd"); }, true, false},
+        {"there before, empty", true, [] {}, true, true},
         {"made, then another empty file in its place", false,
          [this, name] {
              QFile::remove(pathOf(name));
              writeFile(name, "");
          },
-         true},
+         true, true},
         {"made, then a link in its place to an empty file", false,
          [this, name] {
              QFile::remove(pathOf(name));
              writeFile("target", "");
              ASSERT_EQ(::symlink("target", QFile::encodeName(pathOf(name)).constData()), 0);
          },
-         true},
+         true, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(pathOf(name));
-        QFile::remove(pathOf("target"));
-        if (c.there) {
-            writeFile(name, "");
-        }
-        rt::files().beginEvent();
-        rt::open(name, Mode::Random, 1, 4);
-        c.after();
-        rt::files().flushAll();
-        rt::files().created().removeEmpty();
-        rt::files().endEvent();
-        rt::files().abandonAll();
-        struct stat info {};
-        EXPECT_EQ(::lstat(QFile::encodeName(pathOf(name)).constData(), &info) == 0, c.stays);
-        if (QFile::exists(pathOf("target"))) {
-            EXPECT_EQ(bytesOf("target"), "");
+    for (bool failing : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << (failing ? ", the event failing" : ""));
+            QFile::remove(pathOf(name));
+            QFile::remove(pathOf("target"));
+            if (c.there) {
+                writeFile(name, "");
+            }
+            rt::files().beginEvent();
+            rt::open(name, Mode::Random, 1, 4);
+            c.after();
+            rt::files().flushAll();
+            if (!failing) {
+                rt::files().created().removeEmpty();
+                rt::files().endEvent();
+            }
+            rt::files().abandonAll();
+            struct stat info {};
+            EXPECT_EQ(::lstat(QFile::encodeName(pathOf(name)).constData(), &info) == 0,
+                      failing ? c.staysAFailure : c.stays);
+            if (QFile::exists(pathOf("target"))) {
+                EXPECT_EQ(bytesOf("target"), "");
+            }
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -138,6 +139,38 @@ TEST_F(FileAccessTest, ANameReplacedBeforeTheLockIsOpenedAgain) {
     EXPECT_EQ(bytesOf("f"), QByteArray("new\r\nadded"));
 }
 
+// Output to a name that no file has yet: a program that makes the file meanwhile and writes it
+// holds it, and the output's close is refused rather than take its place.
+TEST_F(FileAccessTest, AFileMadeMeanwhileUnderTheNameOfOutputIsNotReplaced) {
+    rt::open(pathOf("made"), Mode::Output, 1);
+    rt::print(1, {"output"});
+    rt::open(pathOf("made"), Mode::Random, 2, 4);
+    rt::putRecord(2, 1, "kept");
+    EXPECT_EQ(errorOf([] { rt::close(1); }), 70);
+    rt::close(2);
+    EXPECT_EQ(bytesOf("made"), QByteArray("kept"));
+}
+
+// Another program makes the file between this open's look and its create: the create, always
+// exclusive, takes nothing of theirs for its own, so the failed event that gives back the files
+// it made leaves theirs.
+TEST_F(FileAccessTest, AFileMadeByAnotherJustBeforeTheCreateIsTheirs) {
+    int opens = 0;
+    rt::sys::setFaultHook([&](rt::sys::Op op, const QString&) {
+        if (op == rt::sys::Op::Open && ++opens == 2) {
+            writeFile("made", "theirs");
+        }
+        return 0;
+    });
+    rt::files().beginEvent();
+    rt::open(pathOf("made"), Mode::Binary, 1);
+    rt::sys::setFaultHook({});
+    EXPECT_EQ(rt::getByte(1, 1), 't');
+    rt::files().abandonAll();
+    EXPECT_GT(opens, 2);
+    EXPECT_EQ(bytesOf("made"), QByteArray("theirs"));
+}
+
 // Another writer that takes no lock appends meanwhile: nothing it wrote is overwritten.
 TEST_F(FileAccessTest, AppendingWritesAtTheEndOfTheFileAsItIsThen) {
     rt::open(pathOf("f"), Mode::Append, 1);
@@ -187,6 +220,33 @@ TEST_F(FileAccessTest, PipesAndDevicesAreRefused) {
     ASSERT_EQ(::lstat(QFile::encodeName(pathOf("pipe")).constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     EXPECT_EQ(bytesOf("g"), QByteArray("other\r\n"));
+}
+
+// Who may write a file decides how a copy holds it: one its user may only read is held with a
+// read lock, which keeps every writer out while it is copied, as a writer's lock does.
+using FileAccessPermissions = FileAccessTest;
+
+TEST_F(FileAccessPermissions, ACopyOfAFileThatMayOnlyBeReadKeepsWritersOut) {
+    const QByteArray source = QFile::encodeName(pathOf("f"));
+    ASSERT_EQ(::chmod(source.constData(), 0444), 0);
+    bool looked = false;
+    rt::sys::setFaultHook([&](rt::sys::Op op, const QString& path) {
+        if (op == rt::sys::Op::Write && path.endsWith("h")) {
+            const int probe = ::open(source.constData(), O_RDONLY);
+            struct flock whole {};
+            whole.l_type = F_WRLCK;
+            EXPECT_EQ(::fcntl(probe, F_OFD_GETLK, &whole), 0);
+            EXPECT_NE(whole.l_type, F_UNLCK) << "no lock kept writers out";
+            ::close(probe);
+            looked = true;
+        }
+        return 0;
+    });
+    const int error = errorOf([] { rt::copyReplacing("f", "h"); });
+    rt::sys::setFaultHook({});
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(bytesOf("h"), QByteArray("old\r\n"));
 }
 
 }  // namespace

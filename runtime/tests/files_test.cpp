@@ -7,11 +7,15 @@
 #include "rt/sequential.h"
 #include "rt/test_support.h"
 
+#include <QFile>
+
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <ios>
 #include <optional>
 
 namespace {
@@ -199,6 +203,61 @@ TEST_F(FilesTest, AppendWritesAfterTheEnd) {
     rt::write(1, {"b"});
     rt::close(1);
     EXPECT_EQ(bytesOf("f"), QByteArray("\"a\"\r\n\"b\"\r\n"));
+}
+
+// A file made anew has the mode that the umask leaves of 0666, however it is made: on a disk that
+// makes no file without a name, the output's new file has a name of its own until it is whole,
+// and only its maker may read it until then. The umask stays as it was.
+TEST_F(FilesTest, NewFilesHaveTheModeTheUmaskLeaves) {
+    struct Way {
+        const char* name;
+        Mode mode;
+        bool withoutUnnamedFiles = false;
+    };
+    const Way ways[] = {
+        {"output", Mode::Output}, {"output on a disk without unnamed files", Mode::Output, true},
+        {"append", Mode::Append}, {"random", Mode::Random},
+        {"binary", Mode::Binary},
+    };
+    const mode_t before = ::umask(0);
+    for (mode_t mask : {mode_t{022}, mode_t{002}, mode_t{077}}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(::testing::Message() << way.name << ", umask 0" << std::oct << mask);
+            QFile::remove(pathOf("f"));
+            int opens = 0;
+            QStringList named;
+            rt::sys::setFaultHook([&](rt::sys::Op op, const QString&) {
+                if (op == rt::sys::Op::Write) {
+                    for (const QString& name : fileNames()) {
+                        struct stat info {};
+                        if (name.startsWith("f.") &&
+                            ::stat(QFile::encodeName(pathOf(name)).constData(), &info) == 0) {
+                            named.append(name);
+                            EXPECT_EQ(info.st_mode & 077, 0U) << name.toStdString();
+                        }
+                    }
+                }
+                // The open of the output's new file comes after the look for the old one.
+                return op == rt::sys::Op::Open && ++opens == 2 && way.withoutUnnamedFiles
+                           ? EOPNOTSUPP
+                           : 0;
+            });
+            ::umask(mask);
+            rt::open(pathOf("f"), way.mode, 1, 4);
+            if (way.mode == Mode::Output) {
+                rt::print(1, {"x"});
+            }
+            rt::close(1);
+            const mode_t after = ::umask(0);
+            rt::sys::setFaultHook({});
+            EXPECT_EQ(after, mask);
+            EXPECT_EQ(named.isEmpty(), !way.withoutUnnamedFiles);
+            struct stat info {};
+            ASSERT_EQ(::stat(QFile::encodeName(pathOf("f")).constData(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+        }
+    }
+    ::umask(before);
 }
 
 TEST_F(FilesTest, OutputReplacesTheOldFileOnlyWhenClosed) {

@@ -5,6 +5,7 @@
 #include "rt/sequential.h"
 #include "rt/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -81,25 +82,46 @@ TEST_F(FileSystemTest, FailedCopyLeavesTheTargetAsItWas) {
 }
 
 // A replace killed between naming its new file and the rename leaves that file beside the target.
-// The next replace of the target removes it, but never one that a running program still holds.
+// The next replace of the target removes it, whichever way it replaces, but never one that a
+// running program still holds.
 TEST_F(FileSystemTest, AReplaceRemovesTheCopiesThatAKilledOneLeft) {
-    writeFile("source", "new");
-    writeFile("target", "old");
-    writeFile("target.~replacing-left", "a killed copy");
-    writeFile("target.~replacing-live", "a copy in the making");
-    writeFile("other.~replacing-left", "another file's");
-    writeFile("target.~old", "a person's own");
-    const int live =
-        ::open(QFile::encodeName(pathOf("target.~replacing-live")).constData(), O_RDWR);
-    ASSERT_GE(live, 0);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    ASSERT_EQ(::fcntl(live, F_OFD_SETLK, &whole), 0);
-    rt::copyReplacing(pathOf("source"), pathOf("target"));
-    ::close(live);
-    EXPECT_EQ(bytesOf("target"), QByteArray("new"));
-    EXPECT_EQ(fileNames(), (QStringList{"other.~replacing-left", "source", "target", "target.~old",
-                                        "target.~replacing-live"}));
+    struct Way {
+        const char* name;
+        std::function<void()> replace;
+    };
+    const Way ways[] = {
+        {"output",
+         [] {
+             rt::open("target", rt::Mode::Output, 1);
+             rt::print(1, {"new"});
+             rt::close(1);
+         }},
+        {"copy", [this] { rt::copyReplacing(pathOf("source"), pathOf("target")); }},
+        {"move", [this] { rt::moveReplacing(pathOf("source"), pathOf("target")); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        writeFile("source", "new\r\n");
+        writeFile("target", "old");
+        writeFile("target.~replacing-left", "a killed copy");
+        writeFile("target.~replacing-live", "a copy in the making");
+        writeFile("other.~replacing-left", "another file's");
+        writeFile("target.~old", "a person's own");
+        const int live =
+            ::open(QFile::encodeName(pathOf("target.~replacing-live")).constData(), O_RDWR);
+        ASSERT_GE(live, 0);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        ASSERT_EQ(::fcntl(live, F_OFD_SETLK, &whole), 0);
+        way.replace();
+        ::close(live);
+        EXPECT_EQ(bytesOf("target"), QByteArray("new\r\n"));
+        QStringList left = fileNames();
+        left.removeAll("source");
+        EXPECT_EQ(left, (QStringList{"other.~replacing-left", "target", "target.~old",
+                                     "target.~replacing-live"}));
+        QFile::remove(pathOf("target.~replacing-live"));
+    }
 }
 
 TEST_F(FileSystemTest, MoveReplacesInOneStep) {
@@ -109,6 +131,27 @@ TEST_F(FileSystemTest, MoveReplacesInOneStep) {
     EXPECT_EQ(bytesOf("target"), QByteArray("new"));
     EXPECT_EQ(fileNames(), QStringList{"target"});
     EXPECT_THROW(rt::moveReplacing(pathOf("copy"), pathOf("target")), rt::RuntimeError);
+}
+
+// Another file put under the moved name while the move syncs it, as anyone who may write the
+// folder could: the move takes only the file it holds, and ends with error 53.
+TEST_F(FileSystemTest, AMoveTakesOnlyTheFileItHolds) {
+    writeFile("copy", "new");
+    writeFile("target", "old");
+    writeFile("planted", "planted");
+    rt::sys::setFaultHook([this](rt::sys::Op op, const QString&) {
+        if (op == rt::sys::Op::Sync) {
+            QFile::remove(pathOf("copy"));
+            QFile::rename(pathOf("planted"), pathOf("copy"));
+        }
+        return 0;
+    });
+    const int error =
+        rt::testing::errorOf([this] { rt::moveReplacing(pathOf("copy"), pathOf("target")); });
+    rt::sys::setFaultHook({});
+    EXPECT_EQ(error, 53);
+    EXPECT_EQ(bytesOf("target"), QByteArray("old"));
+    EXPECT_EQ(bytesOf("copy"), QByteArray("planted"));
 }
 
 struct Replace {
@@ -235,6 +278,35 @@ TEST_F(FileSystemTest, AnOwnerThatCannotBeKeptIsNoFailure) {
             EXPECT_EQ(error, errnoValue == EPERM ? 0 : 57);
             EXPECT_EQ(bytesOf("data"), QByteArray(errnoValue == EPERM ? "new\r\n" : "old\r\n"));
         }
+    }
+}
+
+// A folder's default ACL gives each new file an ACL of its own: a replace of a file that had none
+// takes it away again, so that the file's mode alone says who may read it.
+TEST_F(FileSystemTest, AReplaceGivesNoAclTheOldFileLacked) {
+    ASSERT_TRUE(QDir(folder_.path()).mkdir("shared"));
+    const QByteArray shared = QFile::encodeName(pathOf("shared"));
+    const QByteArray acl = aclGranting(12345);
+    if (::setxattr(shared.constData(), "system.posix_acl_default", acl.constData(),
+                   static_cast<size_t>(acl.size()), 0) != 0) {
+        GTEST_SKIP() << "this file system keeps no ACLs";
+    }
+    for (const Replace& replace : replaces()) {
+        SCOPED_TRACE(replace.name);
+        writeFile("new", "new\r\n");
+        QFile::remove(pathOf("data"));
+        ASSERT_TRUE(QFile::link("shared/old", pathOf("data")));
+        writeFile("shared/old", "old\r\n");
+        const QByteArray old = QFile::encodeName(pathOf("shared/old"));
+        ::removexattr(old.constData(), "system.posix_acl_access");
+        ASSERT_EQ(::chmod(old.constData(), 0600), 0);
+        ASSERT_EQ(attributeOf(old, "system.posix_acl_access"), QByteArray());
+
+        replace.run();
+        EXPECT_EQ(bytesOf("shared/old"), QByteArray("new\r\n"));
+        EXPECT_EQ(attributeOf(old, "system.posix_acl_access"), QByteArray());
+        EXPECT_EQ(QFileInfo(pathOf("shared/old")).permissions(),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     }
 }
 

@@ -152,12 +152,22 @@ TEST_F(FolderEntryTest, ALinkPutInTheNamesPlaceAfterTheWalk) {
     }
 }
 
+// A removal takes a link itself, dangling or not; a link on the way to a file leads there, and
+// stays.
 TEST_F(FolderEntryTest, ARemovalTakesTheLinkItself) {
     writeFile("real/file", "kept");
     link("mine", "real/file");
+    link("dangling", "real/none");
+    link("toFolder", "real");
+    writeFile("real/inner/removed", "");
     rt::remove(pathOf("mine"));
+    rt::remove(pathOf("dangling"));
+    rt::remove(pathOf("toFolder/inner/removed"));
     EXPECT_FALSE(QFileInfo(pathOf("mine")).isSymLink());
+    EXPECT_FALSE(QFileInfo(pathOf("dangling")).isSymLink());
+    EXPECT_TRUE(QFileInfo(pathOf("toFolder")).isSymLink());
     EXPECT_EQ(bytesOf("real/file"), QByteArray("kept"));
+    EXPECT_FALSE(exists("real/inner/removed"));
 }
 
 TEST_F(FolderEntryTest, PathsThatLeadNowhere) {

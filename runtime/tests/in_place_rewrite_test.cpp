@@ -9,9 +9,11 @@
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -80,6 +82,100 @@ TEST_F(InPlaceRewrite, AnotherUsersCopyIsNeverPutBack) {
     }
 }
 
+// A reader whose put-back the disk refuses is refused in turn, never handed the torn text; the
+// copy stays for the next open.
+TEST_F(InPlaceRewrite, AReaderThatCannotPutBackTheOldTextReadsNothing) {
+    leaveACutRewrite();
+    rt::sys::setFaultHook(
+        [](rt::sys::Op op, const QString&) { return op == rt::sys::Op::Write ? ENOSPC : 0; });
+    const int error = rt::testing::errorOf([] { rt::open("data", Mode::Input, 1); });
+    rt::sys::setFaultHook({});
+    rt::files().abandonAll();
+    EXPECT_EQ(error, 61);
+    EXPECT_TRUE(exists(copy_));
+    rt::open("data", Mode::Input, 1);
+    EXPECT_EQ(rt::lineInput(1), QStringLiteral("old"));
+    rt::close(1);
+}
+
+// A program rewriting the file in place holds it: its copy is no leftover, and a reader reads the
+// file as it is meanwhile.
+TEST_F(InPlaceRewrite, AReaderMeanwhileLeavesTheCopyOfARewriteUnderWay) {
+    leaveACutRewrite();
+    const int rewriting = ::open(QFile::encodeName(pathOf("data")).constData(), O_RDWR);
+    ASSERT_GE(rewriting, 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(rewriting, F_OFD_SETLK, &whole), 0);
+    rt::open("data", Mode::Input, 1);
+    EXPECT_EQ(rt::lineInput(1), QStringLiteral("torn"));
+    rt::close(1);
+    ::close(rewriting);
+    EXPECT_TRUE(exists(copy_));
+}
+
+// The copy of the old text is readable by its maker alone, whatever the umask lets others read:
+// the file may be another user's who let only some read it. On a disk that makes no file without
+// a name, the new text's own name goes once it is written in place.
+TEST_F(InPlaceRewrite, TheCopyOfTheOldTextIsItsMakersAlone) {
+    for (const bool withoutUnnamedFiles : {false, true}) {
+        SCOPED_TRACE(withoutUnnamedFiles ? "a disk without unnamed files" : "any disk");
+        writeFile("data", "old\r\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(pathOf("data")).constData(), 0604), 0);
+        bool copied = false;
+        int opens = 0;
+        // A mode refused, as another user's file cannot be given back to them: rewritten in place.
+        rt::sys::setFaultHook([&](rt::sys::Op op, const QString&) {
+            for (const QString& name : fileNames()) {
+                struct stat info {};
+                if (name.startsWith("data.~old-") &&
+                    ::stat(QFile::encodeName(pathOf(name)).constData(), &info) == 0) {
+                    copied = true;
+                    EXPECT_EQ(info.st_mode & 077, 0U);
+                }
+            }
+            // The open of the new text comes after the one of the old file.
+            if (op == rt::sys::Op::Open && ++opens == 2 && withoutUnnamedFiles) {
+                return EOPNOTSUPP;
+            }
+            return op == rt::sys::Op::Chmod ? EPERM : 0;
+        });
+        const mode_t before = ::umask(022);
+        rt::open("data", Mode::Output, 1);
+        rt::print(1, {"new"});
+        rt::close(1);
+        ::umask(before);
+        rt::sys::setFaultHook({});
+        EXPECT_TRUE(copied);
+        EXPECT_EQ(bytesOf("data"), QByteArray("new\r\n"));
+        EXPECT_EQ(fileNames(), QStringList{"data"});
+    }
+}
+
+// A copy that another puts in the copy's place after the open, which refuses one already there,
+// is refused as that one is: the file keeps its old text, the planted one stays as it was.
+TEST_F(InPlaceRewrite, ACopyPlantedDuringTheRewriteIsRefused) {
+    writeFile("data", "old\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(pathOf("data")).constData(), 0604), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(pathOf("data")).constData(), &info), 0);
+    const QString planted = "data.~old-" + QString::number(info.st_ino);
+    rt::sys::setFaultHook([&](rt::sys::Op op, const QString&) {
+        if ((op == rt::sys::Op::Link || op == rt::sys::Op::Rename) && !exists(planted)) {
+            writeFile(planted, "planted");
+        }
+        // A mode refused, as another user's file cannot be given back to them: rewritten in place.
+        return op == rt::sys::Op::Chmod ? EPERM : 0;
+    });
+    rt::open("data", Mode::Output, 1);
+    rt::print(1, {"new"});
+    const int error = rt::testing::errorOf([] { rt::close(1); });
+    rt::sys::setFaultHook({});
+    EXPECT_EQ(error, 70);
+    EXPECT_EQ(bytesOf("data"), QByteArray("old\r\n"));
+    EXPECT_EQ(bytesOf(planted), QByteArray("planted"));
+}
+
 // A copy left beside a file that has been replaced since is no one's to put back: the next
 // replace removes it.
 TEST_F(InPlaceRewrite, ACopyOfAReplacedFileGoes) {
@@ -93,6 +189,25 @@ TEST_F(InPlaceRewrite, ACopyOfAReplacedFileGoes) {
     rt::close(1);
     EXPECT_EQ(bytesOf("data"), QByteArray("new\r\n"));
     EXPECT_EQ(fileNames(), QStringList{"data"});
+}
+
+// A copy over a file that cannot be given back to its owner (its mode refused, as for another
+// user's file) rewrites it in place where its user may write it, as root may any file; where its
+// user may only read it, the copy is refused and nothing is left beside it.
+using InPlaceRewritePermissions = InPlaceRewrite;
+
+TEST_F(InPlaceRewritePermissions, AFileItsUserMayOnlyReadIsNeverRewritten) {
+    writeFile("source", "new\r\n");
+    writeFile("data", "old\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(pathOf("data")).constData(), 0444), 0);
+    rt::sys::setFaultHook(
+        [](rt::sys::Op op, const QString&) { return op == rt::sys::Op::Chmod ? EPERM : 0; });
+    const int error = rt::testing::errorOf([] { rt::copyReplacing("source", "data"); });
+    rt::sys::setFaultHook({});
+    const bool root = ::geteuid() == 0;
+    EXPECT_EQ(error, root ? 0 : 70);
+    EXPECT_EQ(bytesOf("data"), QByteArray(root ? "new\r\n" : "old\r\n"));
+    EXPECT_EQ(fileNames(), (QStringList{"data", "source"}));
 }
 
 }  // namespace

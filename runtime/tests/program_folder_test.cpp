@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,20 @@ TEST_F(ProgramFolderPermissions, AnInstalledFolderGivesTheUserAFolderWithTheSamp
     }
 }
 
+// The user's folder, and each folder made on the way to it, has the mode the umask leaves, as
+// every file made does: a umask that lets the group in lets it into these too.
+TEST_F(ProgramFolderOf, TheFoldersMadeHaveTheModeTheUmaskLeaves) {
+    put(programs() + "/installed", "help.txt\n");
+    const mode_t before = ::umask(002);
+    rt::programDirectoryOf(programs(), user());
+    ::umask(before);
+    for (QString folder = user(); folder != root_.path(); folder = QFileInfo(folder).path()) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0775U) << folder.toStdString();
+    }
+}
+
 TEST_F(ProgramFolderOf, TheUsersFilesAreNeverReplacedAndMissingSamplesComeBack) {
     put(programs() + "/installed", "help.txt\nGame.txt\n");
     rt::programDirectoryOf(programs(), user());
@@ -113,7 +129,8 @@ TEST_F(ProgramFolderOf, ASampleCopyIsWholeAndDurableOrNotThere) {
     EXPECT_EQ(userFiles(), QStringList{});
     std::vector<std::pair<rt::sys::Op, QString>> steps;
     rt::sys::setFaultHook([&steps](rt::sys::Op op, const QString& path) {
-        if (op == rt::sys::Op::Link || op == rt::sys::Op::Rename || op == rt::sys::Op::SyncFolder) {
+        if (op == rt::sys::Op::Sync || op == rt::sys::Op::Link || op == rt::sys::Op::Rename ||
+            op == rt::sys::Op::SyncFolder) {
             steps.emplace_back(op, path);
         }
         return 0;
@@ -122,10 +139,35 @@ TEST_F(ProgramFolderOf, ASampleCopyIsWholeAndDurableOrNotThere) {
     rt::sys::setFaultHook({});
     EXPECT_EQ(userFiles(), QStringList{"help.txt"});
     EXPECT_EQ(bytesOf(user() + "/help.txt"), bytesOf(programs() + "/help.txt"));
-    ASSERT_EQ(steps.size(), 2u);
-    EXPECT_TRUE(steps[0].first == rt::sys::Op::Link || steps[0].first == rt::sys::Op::Rename);
-    EXPECT_EQ(steps[0].second, user() + "/help.txt");
-    EXPECT_EQ(steps[1], std::make_pair(rt::sys::Op::SyncFolder, user()));
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0], std::make_pair(rt::sys::Op::Sync, user() + "/help.txt"));
+    EXPECT_TRUE(steps[1].first == rt::sys::Op::Link || steps[1].first == rt::sys::Op::Rename);
+    EXPECT_EQ(steps[1].second, user() + "/help.txt");
+    EXPECT_EQ(steps[2], std::make_pair(rt::sys::Op::SyncFolder, user()));
+}
+
+// The user makes the file while its sample is copied, on a disk that makes no file without a name,
+// so that the copy has a name of its own: the user's file stays, and so does nothing else.
+TEST_F(ProgramFolderOf, ASampleMadeByTheUserMeanwhileIsTheirs) {
+    put(programs() + "/installed", "help.txt\n");
+    QDir().mkpath(user());
+    const QString help = user() + "/help.txt";
+    int opens = 0;
+    rt::sys::setFaultHook([&](rt::sys::Op op, const QString& path) {
+        if (path != help) {
+            return 0;
+        }
+        if (op == rt::sys::Op::Rename || op == rt::sys::Op::Link) {
+            put(help, "the user's own");
+        }
+        // The look for the user's file, then the new file without a name.
+        return op == rt::sys::Op::Open && ++opens == 2 ? EOPNOTSUPP : 0;
+    });
+    EXPECT_EQ(rt::programDirectoryOf(programs(), user()), user());
+    rt::sys::setFaultHook({});
+    EXPECT_GT(opens, 2);
+    EXPECT_EQ(userFiles(), QStringList{"help.txt"});
+    EXPECT_EQ(bytesOf(help), QByteArray("the user's own"));
 }
 
 // A home folder named by bytes that are not UTF-8 gets its folder and samples all the same.

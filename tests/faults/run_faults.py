@@ -50,7 +50,9 @@ def copy_tree():
         if os.path.exists(target) and open(source, "rb").read() == open(target, "rb").read():
             continue
         os.makedirs(os.path.dirname(target), exist_ok=True)
-        shutil.copy2(source, target)
+        # Written now, not with the source's time: an object that a fault's build made later
+        # than the source was last changed must still be built again.
+        shutil.copy(source, target)
 
 
 def build_and_test(tests=None):

@@ -23,6 +23,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <iterator>
@@ -245,7 +246,14 @@ class FailureInjection : public rt::testing::ProgramFolderTest {
         if (reports.size() != reportsBefore + 1) {
             ADD_FAILURE() << "no report of the failure";
         } else {
-            EXPECT_TRUE(reports.back().startsWith(report)) << reports.back().toStdString();
+            // It names the program's own file that failed: never a folder, nor a copy made to
+            // replace a file.
+            const QString& shown = reports.back();
+            EXPECT_TRUE(shown.startsWith(report)) << shown.toStdString();
+            EXPECT_TRUE(std::any_of(
+                scenario.ownFiles.begin(), scenario.ownFiles.end(),
+                [&](const QString& name) { return shown.endsWith(": " + pathOf(name)); }))
+                << shown.toStdString();
         }
         if (status) {
             EXPECT_EQ(*status, error.number);

@@ -61,8 +61,8 @@ void CreatedFiles::syncNames() {
         const sys::FileId folder = sys::idOf(created.where.folderFd());
         if (std::find(synced.begin(), synced.end(), folder) == synced.end() &&
             stillNames(created)) {
-            if (const int done =
-                    sys::syncFolder(created.where.folderFd(), created.where.folderPath);
+            if (const int done = sys::syncFolder(created.where.folderFd(), created.where.name,
+                                                 created.where.folderPath);
                 done < 0) {
                 throwSystemError(-done, created.where.path);
             }

@@ -99,7 +99,7 @@ Descriptor openRoot() {
 }
 
 // Opens the folder that the walk ended in for reading, so that it can be synced and listed; one
-// this user may not read stays open for names only.
+// this user may not read stays open for names only, and is synced with its file system.
 std::shared_ptr<const Descriptor> readable(Descriptor folder) {
     const int fd = sys::retryInterrupted(
         [&] { return ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });

@@ -20,23 +20,28 @@ FolderEntry oldContentOf(const FolderEntry& entry, ino_t inode) {
     return copy;
 }
 
+// Syncs the folder of `entry`, a name that is there.
 void syncFolderOf(const FolderEntry& entry) {
-    if (const int synced = sys::syncFolder(entry.folderFd(), entry.folderPath); synced < 0) {
+    if (const int synced = sys::syncFolder(entry.folderFd(), entry.name, entry.folderPath);
+        synced < 0) {
         throwSystemError(-synced, entry.path);
     }
 }
 
-void removeCopy(const FolderEntry& copy) {
+// Removes the copy of the old content of `target`, the file `inode`, and syncs their folder.
+void removeCopyOf(const FolderEntry& target, ino_t inode) {
+    const FolderEntry copy = oldContentOf(target, inode);
     if (const int removed = sys::removeAt(copy.folderFd(), copy.name, copy.path); removed < 0) {
         throwSystemError(-removed, copy.path);
     }
-    syncFolderOf(copy);
+    syncFolderOf(target);
 }
 
 }  // namespace
 
 void rewriteInPlace(const FolderEntry& target, RawFile& file, RawFile& content) {
-    const FolderEntry copyName = oldContentOf(target, file.status().st_ino);
+    const ino_t inode = file.status().st_ino;
+    const FolderEntry copyName = oldContentOf(target, inode);
     // Only this user may read the copy: it is no one else's to put back.
     RawFile copy = RawFile::createBeside(target, 0600);
     file.copyWholeInto(copy);
@@ -60,7 +65,7 @@ void rewriteInPlace(const FolderEntry& target, RawFile& file, RawFile& content) 
         syncFolderOf(copyName);
         content.copyWholeInto(file);
         file.sync();
-        removeCopy(copyName);
+        removeCopyOf(target, inode);
     } catch (...) {
         try {
             putBack(target, file, copy);
@@ -86,7 +91,7 @@ std::optional<RawFile> leftOldContent(const FolderEntry& entry, ino_t inode) {
 void putBack(const FolderEntry& entry, RawFile& file, RawFile& oldContent) {
     oldContent.copyWholeInto(file);
     file.sync();
-    removeCopy(oldContentOf(entry, file.status().st_ino));
+    removeCopyOf(entry, file.status().st_ino);
 }
 
 }  // namespace rt

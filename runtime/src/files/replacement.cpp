@@ -155,7 +155,8 @@ bool Replacement::place(RawFile& file, bool overExisting) {
 }
 
 void Replacement::syncTargetFolder() const {
-    throwIfFailed(sys::syncFolder(target_.folderFd(), target_.folderPath), target_.path);
+    throwIfFailed(sys::syncFolder(target_.folderFd(), target_.name, target_.folderPath),
+                  target_.path);
 }
 
 void removeLeftCopiesOf(const FolderEntry& target) {

@@ -1,5 +1,7 @@
 #include "rt/detail/files/syscalls.h"
 
+#include "rt/detail/files/descriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -52,6 +54,27 @@ void tellOf(Change::Kind kind, int fd, int result) {
         change.file = idOf(fd);
         tell(change);
     }
+}
+
+// Syncs the file system of `folder`, which is open for names only, through the file `name` in it
+// (open to read, or else to write: whichever its user may), or every file system where there is no
+// such file on it.
+int syncFileSystemOf(int folder, const QByteArray& name) {
+    struct stat folderInfo {};
+    struct stat fileInfo {};
+    for (int access : {O_RDONLY, O_WRONLY}) {
+        const Descriptor file(retryInterrupted([&] {
+            return ::openat(folder, name.constData(),
+                            access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        }));
+        if (file.valid() && ::fstat(folder, &folderInfo) == 0 &&
+            ::fstat(file.get(), &fileInfo) == 0 && fileInfo.st_dev == folderInfo.st_dev) {
+            return retryInterrupted([&] { return ::syncfs(file.get()); });
+        }
+    }
+    // Linux waits for every write of sync(2) to end, as syncfs(2) does, but tells of no failure.
+    ::sync();
+    return 0;
 }
 
 }  // namespace
@@ -170,15 +193,18 @@ int sync(int fd, const QString& path) {
     return done;
 }
 
-int syncFolder(int folder, const QString& folderPath) {
+int syncFolder(int folder, const QByteArray& nameInIt, const QString& folderPath) {
     const int injected = injectedFault(Op::SyncFolder, folderPath);
     if (injected == kSkip) {
         return 0;
     }
-    if (injected != 0) {
-        return -injected;
+    // An injected error is taken as the system's answer.
+    int synced = -injected;
+    if (injected == 0) {
+        synced = (::fcntl(folder, F_GETFL) & O_PATH) == 0
+                     ? retryInterrupted([&] { return ::fsync(folder); })
+                     : syncFileSystemOf(folder, nameInIt);
     }
-    const int synced = retryInterrupted([&] { return ::fsync(folder); });
     if (synced == 0 && observing()) {
         Change change(Change::Kind::SyncFolder);
         change.folder = idOf(folder);

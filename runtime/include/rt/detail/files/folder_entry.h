@@ -32,7 +32,8 @@ struct FolderEntry {
     // lstat of the entry: false, and `info` untouched, where there is no such name.
     bool statInto(struct stat& info) const;
 
-    // Open for reading where the user may read the folder, otherwise for names only.
+    // Open for reading where the user may read the folder, otherwise for names only: such a
+    // folder is made durable with its whole file system (sys::syncFolder).
     std::shared_ptr<const Descriptor> folder;
     QByteArray name;
     // The path as the user's program gave it: what reports name.

@@ -126,8 +126,11 @@ int truncate(int fd, off_t length, const QString& path);
 // fdatasync(2).
 int sync(int fd, const QString& path);
 // fsync(2) of an open folder, which makes the names in it durable. A folder that keeps nothing
-// of its own to sync (EINVAL) has nothing to wait for.
-int syncFolder(int folder, const QString& folderPath);
+// of its own to sync (EINVAL) has nothing to wait for. A folder open for names only, one that its
+// user may write but not read, cannot be opened to be synced: its whole file system is synced
+// instead (syncfs(2)) through `nameInIt`, a file in it, or every file system (sync(2)) where that
+// file cannot be opened either.
+int syncFolder(int folder, const QByteArray& nameInIt, const QString& folderPath);
 // renameat2(2) within or between open folders; `path` names the target.
 int renameAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to,
              unsigned flags, const QString& path);
