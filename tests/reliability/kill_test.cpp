@@ -85,12 +85,18 @@ qint64 sizeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_size : -1;
 }
 
-// Watches the files until `done` holds; false when the program ended first or took minutes.
+// Watches the files until `done` holds; false when the program ended first, reported, or took a
+// minute (a squeeze of these files takes a second; a wrong result is never waited out for long).
 bool waitUntil(Child& child, const std::function<bool()>& done) {
     Clock::time_point start = Clock::now();
     while (!done()) {
-        if (!child.running() || Clock::now() - start > 300s) {
+        if (!child.running() || Clock::now() - start > 60s) {
             ADD_FAILURE() << "the program did not get there: " << child.errors().toStdString();
+            return false;
+        }
+        // A report waits in its box for a click that never comes: no use waiting for the files.
+        if (QString report = child.waitForReport(0ms); !report.isEmpty()) {
+            ADD_FAILURE() << "the program reported " << report.toStdString();
             return false;
         }
         std::this_thread::sleep_for(100us);
