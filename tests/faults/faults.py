@@ -968,7 +968,7 @@ FAULTS = [
         'RB13',
         'recordbook/form1.cpp',
         '    for (qint32 i = 1; i != ЗаПоследней; ++i) {',
-        '    for (qint32 i = 1; i != ЧислоЗаписей; ++i) {',
+        '    for (qint32 i = 1; i != ЗаПоследней - 1; ++i) {',
         'deletion loses the last record',
     ),
     # roster/rostermake/form1.cpp
